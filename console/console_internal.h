@@ -54,7 +54,9 @@ void wvt_CallOut(const rt::Function* callout, std::initializer_list<rt::Value> a
 bool wvt_RegisterDriver();
 // Referencing this from a program makes sure the driver's start-up registration is
 // linked in from the static library.
-void wvt_LinkDriver();
+// (console/CMakeLists.txt asks the linker for it, so every program that links the
+// console library gets the driver.)
+extern "C" void wvt_LinkDriver();
 // The driver's copy of the terminal layer's base operations.
 rt::TerminalOps& wvt_SuperTable();
 // The driver's local-data slot number (-1 before registration).

@@ -1,0 +1,212 @@
+// The console window procedure and the message pump. Every message of a console
+// window comes through wvt_ConsoleProc; the pump runs inside Refresh, ReadKey and
+// the property interface's message dispatch, so call-outs made here nest inside
+// screen output and key reads.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "console/console_internal.h"
+#include "runtime/settings.h"
+#include "runtime/terminal.h"
+#include "runtime/vm.h"
+
+namespace {
+
+constexpr LONG WVT_MAXIMISED_STYLE = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+constexpr UINT WVT_RESTYLE_FLAGS = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                   SWP_DEFERERASE;  // 0x2017
+
+rt::Value handleValue(HWND window) {
+  return rt::Value::integer(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
+}
+
+void refit(WvtWindow* record) {
+  if (record->resizeMode == 0) {
+    wvt_RefitFont(record);
+  } else {
+    wvt_RefitRowsCols(record);
+  }
+}
+
+// Applies a new window style and makes the frame follow it.
+void restyle(HWND window, LONG style, UINT flags) {
+  SetWindowLongA(window, GWL_STYLE, style);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, flags);
+  ShowWindow(window, SW_HIDE);
+  ShowWindow(window, SW_SHOWNORMAL);
+}
+
+// The driver's own maximise: the font or the grid is fitted to the work area and
+// the window keeps its normal show state.
+void maximise(WvtWindow* record) {
+  record->maximised = 1;
+  refit(record);
+  wvt_ResizeMemoryBitmap(record);
+  restyle(record->windowHandle, WVT_MAXIMISED_STYLE, WVT_RESTYLE_FLAGS);
+  wvt_RaiseNotifier(record, WVT_NOTIFY_RESIZED);
+  wvt_QueueKey(record, WVTEV_RESIZED);
+}
+
+void enterSizeMove(WvtWindow* record) {
+  if (record->maximised) {
+    record->maximised = 0;
+    restyle(record->windowHandle, WS_OVERLAPPEDWINDOW, WVT_RESTYLE_FLAGS | SWP_FRAMECHANGED);
+  }
+  record->inSizeMove = 1;
+}
+
+void exitSizeMove(WvtWindow* record) {
+  record->inSizeMove = 0;
+  wvt_ResizeMemoryBitmap(record);
+  wvt_RaiseNotifier(record, WVT_NOTIFY_RESIZED);
+  wvt_QueueKey(record, WVTEV_RESIZED);
+}
+
+// A close request cancels the program unless the notifier refuses it.
+void closeRequest(WvtWindow* record) {
+  if (wvt_RaiseNotifier(record, WVT_NOTIFY_CLOSE) != 0) return;
+  rt::settings().cancel = true;
+  rt::cancel();
+}
+
+void restoreFromTray(HWND window) {
+  NOTIFYICONDATAA notify{};
+  notify.cbSize = WVT_TRAY_RECORD_SIZE;
+  notify.hWnd = window;
+  notify.uID = WVT_TRAY_ICON_ID;
+  notify.uCallbackMessage = WM_WVT_TRAY;
+  Shell_NotifyIconA(NIM_DELETE, &notify);
+  ShowWindow(window, SW_RESTORE);
+}
+
+}  // namespace
+
+LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WvtWindow* record = wvt_FindByHandle(window);
+  if (!record) return DefWindowProcA(window, message, wParam, lParam);
+
+  switch (message) {
+    case WM_DESTROY:
+    case WM_QUIT:
+      return 0;
+
+    case WM_SIZE:
+      if (record->inSizeMove) {
+        if (!record->sizeGuard) {
+          record->sizeGuard = 1;
+          refit(record);
+        }
+        record->sizeGuard = 0;
+      }
+      return 0;
+
+    case WM_ACTIVATE:
+      wvt_RaiseNotifier(record,
+                        LOWORD(wParam) ? WVT_NOTIFY_ACTIVATED : WVT_NOTIFY_DEACTIVATED);
+      return 0;
+
+    case WM_SETFOCUS:
+      wvt_PlaceCaret(record);
+      if (record->guiMode) {
+        record->focusGained = 1;
+        record->focusLost = 0;
+      }
+      if (!record->firstFocusDone) {
+        record->firstFocusDone = 1;
+      } else {
+        wvt_CallOut(record->callouts.setFocus, {handleValue(window)});
+      }
+      return 0;
+
+    case WM_KILLFOCUS:
+      wvt_DropCaret(record);
+      if (record->guiMode) record->focusLost = 1;
+      wvt_CallOut(record->callouts.killFocus, {handleValue(window)});
+      return 0;
+
+    case WM_PAINT: {
+      RECT update{};
+      if (GetUpdateRect(window, &update, FALSE)) wvt_PaintUpdate(record, update);
+      return 0;
+    }
+
+    case WM_CLOSE:
+      closeRequest(record);
+      return 0;
+
+    case WM_QUERYENDSESSION:
+      rt::quit();
+
+    case WM_NCMOUSEMOVE:
+      wvt_HandleMouse(record, message, wParam, lParam);
+      return 0;
+
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+      return wvt_HandleKeyboard(record, message, wParam, lParam);
+
+    case WM_COMMAND:
+      wvt_MenuCommand(record, LOWORD(wParam));
+      return 0;
+
+    case WM_SYSCOMMAND:
+      if (wParam == WVT_MENU_MARK_COPY) {
+        record->selectArmed = 1;
+        return 0;
+      }
+      if (wParam == SC_MAXIMIZE) {
+        maximise(record);
+        return 0;
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
+
+    case WM_TIMER:
+      wvt_CallOut(record->callouts.timer, {rt::Value::integer(static_cast<int64_t>(wParam))});
+      return 0;
+
+    case WM_ENTERIDLE:
+      rt::idleStep();
+      return 0;
+
+    case WM_ENTERSIZEMOVE:
+      enterSizeMove(record);
+      return 0;
+
+    case WM_EXITSIZEMOVE:
+      exitSizeMove(record);
+      return 0;
+
+    case WM_WVT_CARET:
+      wvt_PlaceCaret(record);
+      return 0;
+
+    case WM_WVT_TRAY:
+      if (lParam == WM_RBUTTONUP) restoreFromTray(window);
+      return 0;
+
+    default:
+      if (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) {
+        wvt_HandleMouse(record, message, wParam, lParam);
+        return 0;
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+bool wvt_RouteDialogMessage(WvtWindow* record, MSG* message) {
+  for (HWND dialog : record->modelessDialogs) {
+    if (dialog && IsDialogMessageA(dialog, message)) return true;
+  }
+  return false;
+}
+
+void wvt_PumpMessages(WvtWindow* record) {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (record && wvt_RouteDialogMessage(record, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
