@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/value.h"
+#include "runtime/vm.h"
 
 namespace rt {
 
@@ -27,6 +31,14 @@ struct InfoRequest {
   void setResult(Value v) {
     result = std::move(v);
     hasResult = true;
+  }
+  // A value that the operation gives the script function (BS_GTINFO) itself while
+  // creating no result: the window moves set true or false this way.
+  bool hasFunctionValue = false;
+  Value functionValue;
+  void setFunctionValue(Value v) {
+    functionValue = std::move(v);
+    hasFunctionValue = true;
   }
 };
 
@@ -91,6 +103,10 @@ const CodePage* currentCodePage();  // the host code page selected by the progra
 
 // The terminal object: one per thread here (the program uses one).
 struct Terminal {
+  Terminal();   // every terminal object is known to terminalFromValue while it lives
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
   TerminalOps ops{};
   int rows = 25;
   int cols = 80;
@@ -108,10 +124,42 @@ struct Terminal {
   std::string inputCodePage;          // as recorded by SetInputCodePage
   int dispCount = 0;                  // nesting of the display bracket
   int lockDepth = 0;                  // re-entries of the owning thread
+  // Cells whose redraw is forced at the next Refresh even when they equal what was
+  // drawn (MarkCellChanged, MarkAreaChanged, ResizeBuffer); one mark per cell.
+  std::vector<uint8_t> cellForced;
+  intptr_t stdIn = 0, stdOut = 1, stdErr = 2;  // the handles given to Init
+  int mouseRow = 0, mouseCol = 0;              // mouse state read during Init
+  bool compatBuffer = true;           // Info 9: save buffers hold 2 bytes per cell
+  int driverId = -1;                  // the running driver's slot number
+  std::recursive_mutex mutex;         // held by lockTerminal
 };
 
 // The calling thread's terminal object, or null when there is none.
 Terminal* currentTerminal();
+
+// The base operations of the terminal layer, as a full table.
+const TerminalOps& baseOperations();
+// Makes a terminal object of rows x cols without a driver: its table holds the base
+// operations. For tests and tools; startTerminal makes the program's own.
+std::unique_ptr<Terminal> makeTerminal(int rows = 25, int cols = 80);
+// Makes `t` the calling thread's current terminal object (null: none); returns the
+// previous one.
+Terminal* setCurrentTerminal(Terminal* t);
+
+// A terminal object as a script value (pointer kind "terminal"), and back. The value
+// does not own the object; terminalFromValue gives null for any other value and for
+// a terminal object that no longer exists.
+Value terminalHandle(Terminal* t);
+Terminal* terminalFromValue(const Value& v);
+
+// Local data of a driver on a terminal object (the slot of its driver id).
+void* driverLocalData(Terminal* t, int driverId);
+void setDriverLocalData(Terminal* t, int driverId, void* data);
+
+// The names of the registered drivers, in registration order.
+std::vector<std::string> registeredDrivers();
+// The name of the running driver of the calling thread's terminal ("" when none).
+std::string currentDriverName();
 
 // The terminal object's lock counts re-entries of the thread that holds it.
 bool lockTerminal(Terminal* t);
@@ -122,6 +170,8 @@ void unlockTerminal(Terminal* t);
 // failure" when none can be chosen. Stops it again.
 void startTerminal(std::string_view driverSwitch);
 void stopTerminal();
+// The driver that startTerminal would choose (null when none).
+const DriverRecord* chooseDriver(std::string_view driverSwitch);
 
 // ---------------------------------------------------------------------------
 // Screen services (each locks the terminal and ends with a Refresh unless inside
@@ -142,11 +192,32 @@ std::string saveRect(int top, int left, int bottom, int right);
 void restoreRect(int top, int left, int bottom, int right, std::string_view cellBuffer);
 int maxRow();
 int maxCol();
+// Console output at the cursor (QOUT, QQOUT): CR, LF, backspace and bell act, text
+// wraps at the right edge and the screen scrolls up past the last row.
+void writeConsole(std::string_view text);
+void clearScreen();  // CLS: blanks in the standard colour, cursor to 0, 0
+int cursorRow();
+int cursorCol();
+int cursorShape();
+// The mode request (SETMODE): the driver's SetMode; false when refused.
+bool setMode(int rows, int cols);
 
 // Colour strings ("W+/BG,W+/B"): parse one pair into an attribute byte (-1 when
 // the text is not a colour), and set or read the standard colours.
 int colourPairToAttribute(std::string_view pair);
 std::string setColourString(std::string_view colours);  // returns the previous ones
+std::string colourString();                              // the current ones
+std::string attributeToColourPair(int attribute);        // 0x1F gives "W+/B"
+int standardColour();
+// A colour argument of a script function: a text colour pair, or a number taken as
+// the attribute itself; anything else gives the standard colour.
+int colourFromValue(const Value& v);
+
+// Code pages: the host code page the program selects (BS_CDPSELECT); returns false
+// for an unknown name. The terminal's code pages go through SetScreenCodePage and
+// SetInputCodePage of the running driver.
+bool selectCodePage(std::string_view name);
+void setTerminalCodePage(std::string_view termName, std::string_view hostName, bool boxDrawing);
 
 // Property access by code through the current terminal's Info operation.
 bool terminalInfo(int code, InfoRequest& request);
@@ -161,10 +232,45 @@ int lastKey();
 void keyboardPut(std::string_view keys);  // KEYBOARD: appends to the type-ahead buffer
 void keyboardClear();                     // empties the type-ahead buffer
 void idleStep();                          // one idle step while waiting
+// The event mask of key reads: which event codes a read returns (INKEY's second
+// argument, else this default). Mouse codes 1001 to 1016 pass only with their bits.
+enum EventMask : int {
+  kEventMove = 1,       // 1001 mouse move, 1011-1013 drags, 1016 frame move
+  kEventLeftDown = 2,   // 1002, 1006
+  kEventLeftUp = 4,     // 1003
+  kEventRightDown = 8,  // 1004, 1007
+  kEventRightUp = 16,   // 1005
+  kEventMiddle = 32,    // 1008, 1009, 1010
+  kEventWheel = 64,     // 1014, 1015
+  kEventKeyboard = 128, // every other code
+  kEventAll = 255,
+};
+int inkey(double timeoutSeconds, int eventMask);
+int nextKey();                   // the key the next read would return, left in the buffer
+void keyboardPutCode(int code);  // one key code into the type-ahead buffer
+int& defaultEventMask();         // kEventKeyboard at start
+// The cancel keys that a key read honours while SET CANCEL is on.
+constexpr int kKeyAltC = 302;
+constexpr int kKeyCtrlBreak = 256;
+// An idle task runs one at a time, in turn, at idle steps.
+void addIdleTask(std::function<void()> task);
 
 // ---------------------------------------------------------------------------
 // Alert box: returns the chosen option (1-based) or 0 for Esc / no choice.
+// The message's lines are separated by ";". Box colour "W+/R", choice colour
+// "W+/B" unless a colour pair is given.
 int alert(std::string_view message, const std::vector<std::string>& options);
+int alert(std::string_view message, const std::vector<std::string>& options,
+          std::string_view boxColour);
+// //NOALERT: every alert returns 0 at once.
+void setAlertsSuppressed(bool suppressed);
+bool alertsSuppressed();
+
+// The default error handler: the error alert with "Quit" and, where the error allows
+// them, "Retry" and "Default"; "Quit" writes the error line and the call stack to
+// the error output and ends the program with exit code 1. A zero divide (1340)
+// answers 0 without an alert.
+ErrorOutcome defaultErrorHandler(const ErrorInfo& error);
 
 // Trace facility: writes the line to the debug output when the trace level set at
 // start is at least `level`.

@@ -1,0 +1,67 @@
+// Script functions of keys, the alert box, tones and the cancel setting.
+#include "runtime/settings.h"
+#include "runtime/terminal.h"
+#include "runtime/terminal/script_functions.h"
+#include "runtime/terminal/terminal_internal.h"
+
+namespace rt::detail {
+namespace {
+
+int maskArgument(const Args& a, int i) {
+  return a[i].isNumber() ? a.integer(i) : defaultEventMask();
+}
+
+// INKEY(): poll once; INKEY(0): wait without limit; INKEY(n): wait up to n seconds.
+Value fnInkey(Args& a) {
+  double timeout = a[1].isNumber() ? a.number(1) : -1.0;
+  if (a[1].isNumber() && timeout < 0) timeout = -1.0;
+  return Value::integer(inkey(timeout, maskArgument(a, 2)));
+}
+
+Value fnLastKey(Args&) { return Value::integer(lastKey()); }
+
+Value fnNextKey(Args&) { return Value::integer(nextKey()); }
+
+// __KEYBOARD / KEYBOARD: empties the type-ahead buffer, then puts a text's keys into
+// it; any other value (a number among them) only empties it.
+Value fnKeyboard(Args& a) {
+  keyboardClear();
+  if (a[1].isText()) keyboardPut(a[1].asText());
+  return Value();
+}
+
+Value fnAlert(Args& a) {
+  if (!a[1].isText()) return Value();
+  std::vector<std::string> options;
+  if (const ArrayRef& list = a[2].asArray()) {
+    for (const Value& option : *list)
+      if (option.isText()) options.push_back(option.asText());
+  }
+  int choice = a[3].isText() ? alert(a[1].asText(), options, a[3].asText())
+                             : alert(a[1].asText(), options);
+  return Value::integer(choice);
+}
+
+Value fnTone(Args& a) {
+  TerminalLock lock(currentTerminal());
+  if (lock) lock.terminal()->ops.Tone(lock.terminal(), a.number(1), a.number(2));
+  return Value();
+}
+
+Value fnSetCancel(Args& a) {
+  bool previous = settings().cancel;
+  if (a[1].isLogical()) settings().cancel = a[1].asLogical();
+  return Value::logical(previous);
+}
+
+}  // namespace
+
+std::vector<FunctionDef> keyFunctions() {
+  return {
+      {"INKEY", fnInkey},       {"LASTKEY", fnLastKey},       {"NEXTKEY", fnNextKey},
+      {"KEYBOARD", fnKeyboard}, {"__KEYBOARD", fnKeyboard},   {"ALERT", fnAlert},
+      {"TONE", fnTone},         {"SETCANCEL", fnSetCancel},
+  };
+}
+
+}  // namespace rt::detail

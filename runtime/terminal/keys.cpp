@@ -1,0 +1,152 @@
+// The key buffer: type-ahead, key reads through the driver's ReadKey with polling,
+// waiting and time limits, the event mask, the cancel keys, and the idle step.
+#include <chrono>
+#include <deque>
+
+#include "runtime/platform.h"
+#include "runtime/settings.h"
+#include "runtime/terminal.h"
+#include "runtime/terminal/terminal_internal.h"
+#include "runtime/vm.h"
+
+namespace rt {
+namespace {
+
+// The type-ahead buffer holds at most this many keys; KEYBOARD drops the rest.
+constexpr size_t kTypeAheadSize = 50;
+constexpr int kIdleSleepMs = 20;
+
+struct KeyState {
+  std::deque<int> typeAhead;
+  int last = 0;
+  int mask = kEventKeyboard;
+  std::vector<std::function<void()>> idleTasks;
+  size_t nextIdleTask = 0;
+  bool inIdleStep = false;
+};
+
+KeyState& keys() {
+  static KeyState state;
+  return state;
+}
+
+bool passes(int key, int mask) {
+  switch (key) {
+    case 1001:
+    case 1011:
+    case 1012:
+    case 1013:
+    case 1016:
+      return mask & kEventMove;
+    case 1002:
+    case 1006:
+      return mask & kEventLeftDown;
+    case 1003:
+      return mask & kEventLeftUp;
+    case 1004:
+    case 1007:
+      return mask & kEventRightDown;
+    case 1005:
+      return mask & kEventRightUp;
+    case 1008:
+    case 1009:
+    case 1010:
+      return mask & kEventMiddle;
+    case 1014:
+    case 1015:
+      return mask & kEventWheel;
+    default:
+      return mask & kEventKeyboard;
+  }
+}
+
+// One read from the driver. The cancel keys end the program here while SET CANCEL
+// is on, wherever the read happens (a timer's key drain included).
+int readDriverKey(int mask) {
+  Terminal* t = currentTerminal();
+  if (t == nullptr) return 0;
+  int key;
+  {
+    detail::TerminalLock lock(t);
+    key = t->ops.ReadKey(t, mask);
+  }
+  if ((key == kKeyAltC || key == kKeyCtrlBreak) && settings().cancel) cancel();
+  return key;
+}
+
+// The next key that passes the mask, from the type-ahead buffer or else one driver
+// read; keys that the mask filters out are dropped. 0 when none is there now.
+int takeKey(int mask, bool remove) {
+  KeyState& k = keys();
+  while (!k.typeAhead.empty()) {
+    int key = k.typeAhead.front();
+    if (passes(key, mask)) {
+      if (remove) k.typeAhead.pop_front();
+      return key;
+    }
+    k.typeAhead.pop_front();
+  }
+  for (;;) {
+    int key = readDriverKey(mask);
+    if (key == 0) return 0;
+    if (!passes(key, mask)) continue;
+    if (!remove) k.typeAhead.push_back(key);
+    return key;
+  }
+}
+
+}  // namespace
+
+int& defaultEventMask() { return keys().mask; }
+
+int inkey(double timeoutSeconds) { return inkey(timeoutSeconds, keys().mask); }
+
+int inkey(double timeoutSeconds, int eventMask) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0));
+  for (;;) {
+    int key = takeKey(eventMask, true);
+    if (key != 0) {
+      keys().last = key;
+      return key;
+    }
+    if (timeoutSeconds < 0) return 0;
+    if (timeoutSeconds > 0 && Clock::now() >= deadline) return 0;
+    idleStep();
+  }
+}
+
+int nextKey() { return takeKey(keys().mask, false); }
+
+int lastKey() { return keys().last; }
+
+void keyboardPutCode(int code) {
+  if (keys().typeAhead.size() < kTypeAheadSize) keys().typeAhead.push_back(code);
+}
+
+void keyboardPut(std::string_view text) {
+  for (char ch : text) keyboardPutCode(static_cast<unsigned char>(ch));
+}
+
+void keyboardClear() { keys().typeAhead.clear(); }
+
+void addIdleTask(std::function<void()> task) { keys().idleTasks.push_back(std::move(task)); }
+
+void idleStep() {
+  KeyState& k = keys();
+  if (k.inIdleStep) return;
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{k.inIdleStep};
+  k.inIdleStep = true;
+  platform().idleWait(kIdleSleepMs);
+  if (!k.idleTasks.empty()) {
+    size_t i = k.nextIdleTask++ % k.idleTasks.size();
+    k.idleTasks[i]();
+  }
+}
+
+}  // namespace rt

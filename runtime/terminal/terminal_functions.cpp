@@ -1,0 +1,20 @@
+// Registers the terminal layer's script functions as the module "TERMINAL".
+#include "runtime/modules.h"
+#include "runtime/terminal/script_functions.h"
+
+namespace rt {
+
+void registerTerminalFunctions() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static const std::vector<FunctionDef> functions = [] {
+    std::vector<FunctionDef> all = detail::screenFunctions();
+    for (const FunctionDef& f : detail::keyFunctions()) all.push_back(f);
+    for (const FunctionDef& f : detail::settingFunctions()) all.push_back(f);
+    return all;
+  }();
+  registerModule("TERMINAL", std::span<const FunctionDef>(functions));
+}
+
+}  // namespace rt

@@ -1,0 +1,13 @@
+// The trace facility: a line reaches the debug-output channel when the trace level
+// set at start is at least the line's own level.
+#include "runtime/platform.h"
+#include "runtime/settings.h"
+#include "runtime/terminal.h"
+
+namespace rt {
+
+void trace(int level, std::string_view line) {
+  if (level <= settings().traceLevel) platform().debugOutput(line);
+}
+
+}  // namespace rt

@@ -1,0 +1,94 @@
+// The Windows platform services.
+#include "runtime/win32/windows_platform.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace rt::win32 {
+
+void WindowsPlatform::debugOutput(std::string_view line) {
+  OutputDebugStringA(std::string(line).c_str());
+}
+
+std::string WindowsPlatform::clipboardText(bool oem) {
+  const UINT format = oem ? CF_OEMTEXT : CF_TEXT;
+  std::string text;
+  if (!IsClipboardFormatAvailable(format) || !OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(format)) {
+    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+      // The text ends at its first zero byte, and never past the memory block.
+      SIZE_T size = GlobalSize(data);
+      text.assign(bytes, strnlen(bytes, size));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+bool WindowsPlatform::setClipboardText(std::string_view text, bool oem) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  bool done = false;
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (char* bytes = static_cast<char*>(GlobalLock(memory))) {
+      std::memcpy(bytes, text.data(), text.size());
+      bytes[text.size()] = '\0';
+      GlobalUnlock(memory);
+      done = SetClipboardData(oem ? CF_OEMTEXT : CF_TEXT, memory) != nullptr;
+    }
+    if (!done) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return done;
+}
+
+// Beep blocks on Windows but returns at once under Wine: the tone's time is waited
+// out here either way, so a tone always lasts as long as it was asked to.
+void WindowsPlatform::tone(double frequency, double durationTicks) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const double hz = toneFrequency(frequency);
+  const auto length = std::chrono::duration<double>(toneSeconds(durationTicks));
+  const DWORD ms = static_cast<DWORD>(length.count() * 1000.0);
+  if (hz >= 37.0) Beep(static_cast<DWORD>(hz), ms);
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      start + std::chrono::duration_cast<Clock::duration>(length) - Clock::now());
+  if (left.count() > 0) Sleep(static_cast<DWORD>(left.count()));
+}
+
+std::string WindowsPlatform::executablePath() {
+  char buffer[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+  return std::string(buffer, length < MAX_PATH ? length : MAX_PATH - 1);
+}
+
+void WindowsPlatform::sleepMilliseconds(int ms) { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
+
+double WindowsPlatform::secondsOfDay() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
+}
+
+int32_t WindowsPlatform::today() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return civilDayNumber(now.wYear, now.wMonth, now.wDay);
+}
+
+intptr_t WindowsPlatform::standardHandle(int which) {
+  static const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  if (which < 0 || which > 2) return 0;
+  return reinterpret_cast<intptr_t>(GetStdHandle(ids[which]));
+}
+
+// Waiting for input rather than sleeping: a message that arrives ends the wait, and
+// a wait costs no CPU.
+void WindowsPlatform::idleWait(int ms) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, ms > 0 ? static_cast<DWORD>(ms) : 0, QS_ALLINPUT);
+}
+
+}  // namespace rt::win32
