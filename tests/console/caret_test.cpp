@@ -1,0 +1,116 @@
+// The caret follows the cursor: its height by cursor shape, hidden off screen
+// without being destroyed, re-created only when its size changes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/console/console_fixture.h"
+#include "tests/console/import_patch.h"
+
+namespace {
+
+using wvt_test::ConsoleTerminal;
+
+using CreateCaretProc = BOOL(WINAPI*)(HWND, HBITMAP, int, int);
+CreateCaretProc originalCreateCaret = nullptr;
+int caretsCreated = 0;
+BOOL WINAPI countingCreateCaret(HWND window, HBITMAP bitmap, int width, int height) {
+  ++caretsCreated;
+  return originalCreateCaret(window, bitmap, width, height);
+}
+
+class CaretTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    originalCreateCaret = reinterpret_cast<CreateCaretProc>(wvt_test::patchImport(
+        "user32.dll", "CreateCaret", reinterpret_cast<void*>(countingCreateCaret)));
+    ASSERT_NE(originalCreateCaret, nullptr);
+  }
+  static void TearDownTestSuite() {
+    wvt_test::patchImport("user32.dll", "CreateCaret", reinterpret_cast<void*>(originalCreateCaret));
+  }
+  void SetUp() override {
+    console_.createWindow();
+    ASSERT_EQ(console_.record()->cellHeight, 16);
+    ASSERT_EQ(console_.record()->cellWidth, 8);
+  }
+  // Moves the cursor and lets the caret follow, as a Refresh does.
+  void cursor(int row, int col, int shape) {
+    rt::Terminal* t = console_.terminal();
+    t->cursorRow = row;
+    t->cursorCol = col;
+    t->cursorShape = shape;
+    SendMessageA(console_.window(), WM_WVT_CARET, 0, 0);
+  }
+  POINT caretPosition() {
+    POINT p{-1, -1};
+    GetCaretPos(&p);
+    return p;
+  }
+  ConsoleTerminal console_;
+};
+
+struct ShapeCase {
+  int shape;
+  int height;  // caretHeight as stored
+  int top;     // caret top within the cell
+};
+
+TEST_F(CaretTest, HeightAndPlaceFollowTheShape) {
+  const ShapeCase cases[] = {{1, 3, 13}, {2, 8, 8}, {3, 16, 0}, {4, -8, 0}};
+  for (const ShapeCase& c : cases) {
+    cursor(2, 5, c.shape);
+    WvtWindow* record = console_.record();
+    EXPECT_EQ(record->caretHeight, c.height) << "shape " << c.shape;
+    EXPECT_EQ(record->caretWidth, 8);
+    EXPECT_EQ(record->caretExists, 1);
+    EXPECT_EQ(record->caretHidden, 0);
+    const POINT p = caretPosition();
+    EXPECT_EQ(p.x, 40);
+    EXPECT_EQ(p.y, 32 + c.top) << "shape " << c.shape;
+  }
+}
+
+TEST_F(CaretTest, UnderlineInASmallCellIsOnePixel) {
+  console_.record()->cellHeight = 8;
+  cursor(0, 0, 1);
+  EXPECT_EQ(console_.record()->caretHeight, 1);
+  EXPECT_EQ(caretPosition().y, 7);
+}
+
+TEST_F(CaretTest, HiddenShapeHidesTheCaret) {
+  cursor(1, 1, 1);
+  ASSERT_EQ(console_.record()->caretHidden, 0);
+  for (int shape : {0, 5, -1}) {
+    cursor(1, 1, 1);
+    cursor(1, 1, shape);
+    EXPECT_EQ(console_.record()->caretHidden, 1) << "shape " << shape;
+    EXPECT_EQ(console_.record()->caretExists, 1);
+  }
+}
+
+TEST_F(CaretTest, CursorOffScreenHidesAndReturnsWithoutRecreating) {
+  cursor(3, 3, 2);
+  const int created = caretsCreated;
+  for (const POINT cell : {POINT{80, 0}, POINT{0, 25}, POINT{-1, 0}}) {
+    cursor(cell.y, cell.x, 2);
+    EXPECT_EQ(console_.record()->caretHidden, 1);
+    EXPECT_EQ(console_.record()->caretExists, 1);
+    cursor(4, 6, 2);
+    EXPECT_EQ(console_.record()->caretHidden, 0);
+    EXPECT_EQ(caretPosition().x, 48);
+  }
+  EXPECT_EQ(caretsCreated, created);
+  cursor(4, 6, 3);  // a new height makes a new caret
+  EXPECT_EQ(caretsCreated, created + 1);
+}
+
+TEST_F(CaretTest, LosingTheFocusDestroysTheCaret) {
+  cursor(0, 0, 1);
+  SendMessageA(console_.window(), WM_KILLFOCUS, 0, 0);
+  EXPECT_EQ(console_.record()->caretExists, 0);
+  SendMessageA(console_.window(), WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(console_.record()->caretExists, 1);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A console window that writes every key code it reports through WVT_KEY as one
+// line on standard output, for the end-to-end keyboard test. It ends after Esc
+// (27) or after 60 seconds.
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "console/console_internal.h"
+#include "runtime/platform.h"
+#include "runtime/terminal.h"
+#include "runtime/vm.h"
+
+namespace {
+
+struct EchoPlatform : rt::PortablePlatform {
+  void* moduleInstance() override { return GetModuleHandleA(nullptr); }
+  std::string executablePath() override {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof(path));
+    return path;
+  }
+};
+
+bool escaped = false;
+
+rt::Value onKey(rt::Args& args) {
+  const int key = args.integer(1);
+  std::printf("%d\n", key);
+  std::fflush(stdout);
+  if (key == 27) escaped = true;
+  return rt::Value();
+}
+
+}  // namespace
+
+int main() {
+  static EchoPlatform platform;
+  rt::setPlatform(&platform);
+  rt::registerModule("KEYECHO", {{"WVT_KEY", onKey}});
+  std::unique_ptr<rt::Terminal> owner = rt::makeTerminal();
+  rt::Terminal* t = owner.get();
+  t->ops = rt::baseOperations();
+  wvt_SuperTable() = t->ops;
+  wvt_FuncInit(t->ops);
+  t->driverId = wvt_DriverId();
+  rt::setCurrentTerminal(t);
+  t->ops.Init(t, 0, 1, 2);
+  const std::string text = "Type keys; Esc ends.";
+  for (size_t i = 0; i < text.size(); ++i) {
+    t->ops.PutCell(t, 0, static_cast<int>(i), 0x1F, 0, static_cast<uint8_t>(text[i]));
+  }
+  t->ops.Refresh(t);
+  WvtWindow* record = wvt_WindowOf(t);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const DWORD end = GetTickCount() + 60000;
+  while (!escaped && GetTickCount() < end) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    wvt_PumpMessages(record);
+    int key = 0;
+    while (wvt_NextKey(record, &key)) {
+    }
+  }
+  t->ops.Exit(t);
+  return escaped ? 0 : 2;
+}

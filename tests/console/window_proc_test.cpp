@@ -1,0 +1,214 @@
+// The window procedure's message rows: focus and paint call-outs, timers, the
+// close request with and without a refusing notifier, the shut-down query, the
+// driver's own maximise, the size-move loop and the tray icon's restore click.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/compiler.h"
+#include "runtime/settings.h"
+#include "runtime/vm.h"
+#include "tests/console/console_fixture.h"
+
+namespace {
+
+using wvt_test::calloutLog;
+using wvt_test::ConsoleTerminal;
+
+// Notifier events seen by the block "{|e| WVTTEST_NOTE(e)}", and what it answers.
+std::vector<int> notes;
+int noteAnswer = 0;
+rt::Value note(rt::Args& args) {
+  notes.push_back(args.integer(1));
+  return rt::Value::integer(noteAnswer);
+}
+
+struct ExitCalled {
+  int code;
+};
+
+class WindowProcTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    wvt_test::prepareRuntime();
+    rt::registerModule("WVTTESTNOTE", {{"WVTTEST_NOTE", note}});
+    rt::setExitHook([](int code) { throw ExitCalled{code}; });
+  }
+  void SetUp() override {
+    console_.createWindow();
+    console_.drainKeys();
+    calloutLog().clear();
+    notes.clear();
+    noteAnswer = 0;
+  }
+  void setNotifier(const char* block) { console_.terminal()->notifier = rt::compileBlock(block); }
+  LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return wvt_ConsoleProc(console_.window(), message, wParam, lParam);
+  }
+  // Runs a message whose handling may end the program; true when it tried to.
+  bool endsProgram(UINT message) {
+    try {
+      send(message);
+    } catch (const ExitCalled&) {
+      return true;
+    }
+    return false;
+  }
+  int handle() const {
+    return static_cast<int>(reinterpret_cast<intptr_t>(console_.window()));
+  }
+  ConsoleTerminal console_{ConsoleTerminal::Options{.hidden = true}};
+};
+
+TEST_F(WindowProcTest, FirstFocusMakesNoCalloutLaterOnesDo) {
+  ASSERT_EQ(console_.record()->firstFocusDone, 0);
+  send(WM_SETFOCUS);
+  EXPECT_TRUE(calloutLog().focus.empty());
+  EXPECT_EQ(console_.record()->firstFocusDone, 1);
+  send(WM_SETFOCUS);
+  send(WM_SETFOCUS);
+  EXPECT_EQ(calloutLog().focus, (std::vector<int>{handle(), handle()}));
+}
+
+TEST_F(WindowProcTest, EveryFocusLossMakesTheCallout) {
+  send(WM_KILLFOCUS);
+  send(WM_KILLFOCUS);
+  EXPECT_EQ(calloutLog().lostFocus, (std::vector<int>{handle(), handle()}));
+}
+
+TEST_F(WindowProcTest, TimerCalloutCarriesTheId) {
+  send(WM_TIMER, 5001);
+  send(WM_TIMER, 5020);
+  EXPECT_EQ(calloutLog().timers, (std::vector<int>{5001, 5020}));
+}
+
+TEST_F(WindowProcTest, TimerTicksArriveThroughThePump) {
+  SetTimer(console_.window(), 77, 10, nullptr);
+  for (int i = 0; i < 100 && calloutLog().timers.empty(); ++i) {
+    Sleep(5);
+    wvt_test::pump(console_.record());
+  }
+  KillTimer(console_.window(), 77);
+  ASSERT_FALSE(calloutLog().timers.empty());
+  EXPECT_EQ(calloutLog().timers.front(), 77);
+}
+
+TEST_F(WindowProcTest, ActivationRaisesNotifierEvents) {
+  setNotifier("{|e| WVTTEST_NOTE(e)}");
+  send(WM_ACTIVATE, WA_ACTIVE);
+  send(WM_ACTIVATE, WA_INACTIVE);
+  EXPECT_EQ(notes, (std::vector<int>{2, 3}));
+}
+
+TEST_F(WindowProcTest, CloseRefusedByTheNotifierChangesNothing) {
+  setNotifier("{|e| WVTTEST_NOTE(e)}");
+  noteAnswer = 1;
+  rt::settings().cancel = false;
+  EXPECT_FALSE(endsProgram(WM_CLOSE));
+  EXPECT_EQ(notes, std::vector<int>{4});
+  EXPECT_TRUE(IsWindow(console_.window()));
+  EXPECT_FALSE(rt::settings().cancel);
+}
+
+TEST_F(WindowProcTest, CloseWithoutNotifierCancelsTheProgram) {
+  rt::settings().cancel = false;
+  EXPECT_TRUE(endsProgram(WM_CLOSE));
+  EXPECT_TRUE(rt::settings().cancel);
+}
+
+TEST_F(WindowProcTest, CloseWithANonNumericNotifierAnswerCancels) {
+  setNotifier("{|e| WVTTEST_NOTE(e), .T.}");
+  EXPECT_TRUE(endsProgram(WM_CLOSE));
+  EXPECT_EQ(notes, std::vector<int>{4});
+}
+
+TEST_F(WindowProcTest, ShutDownQueryQuits) { EXPECT_TRUE(endsProgram(WM_QUERYENDSESSION)); }
+
+TEST_F(WindowProcTest, MaximiseIsTheDriversOwn) {
+  setNotifier("{|e| WVTTEST_NOTE(e)}");
+  EXPECT_EQ(send(WM_SYSCOMMAND, SC_MAXIMIZE), 0);
+  WvtWindow* record = console_.record();
+  EXPECT_EQ(record->maximised, 1);
+  EXPECT_FALSE(IsZoomed(console_.window()));
+  const LONG style = GetWindowLongA(console_.window(), GWL_STYLE);
+  EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+  EXPECT_NE(style & WS_THICKFRAME, 0);
+  EXPECT_EQ(notes, std::vector<int>{5});
+  EXPECT_EQ(console_.drainKeys(), std::vector<int>{1101});
+  // The font was fitted to the work area.
+  EXPECT_GT(record->cellHeight, 16);
+  // The next size-move loop restores the normal style.
+  send(WM_ENTERSIZEMOVE);
+  EXPECT_EQ(record->maximised, 0);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(console_.window(), GWL_STYLE)) &
+                WS_OVERLAPPEDWINDOW,
+            static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+  send(WM_EXITSIZEMOVE);
+}
+
+TEST_F(WindowProcTest, MaximiseWithOtherBitsGoesToTheSystem) {
+  send(WM_SYSCOMMAND, SC_MAXIMIZE | 2);
+  EXPECT_EQ(console_.record()->maximised, 0);
+  EXPECT_TRUE(console_.drainKeys().empty());
+}
+
+TEST_F(WindowProcTest, MarkAndCopyItemArmsTheSelection) {
+  EXPECT_EQ(send(WM_SYSCOMMAND, 1000), 0);
+  EXPECT_EQ(console_.record()->selectArmed, 1);
+}
+
+TEST_F(WindowProcTest, SizeMoveLoopEndsWithResizeEventAndKey) {
+  setNotifier("{|e| WVTTEST_NOTE(e)}");
+  send(WM_ENTERSIZEMOVE);
+  EXPECT_EQ(console_.record()->inSizeMove, 1);
+  send(WM_EXITSIZEMOVE);
+  EXPECT_EQ(console_.record()->inSizeMove, 0);
+  EXPECT_EQ(notes, std::vector<int>{5});
+  EXPECT_EQ(console_.drainKeys(), std::vector<int>{1101});
+}
+
+TEST_F(WindowProcTest, SizeChangesRefitOnlyInsideTheSizeMoveLoop) {
+  HWND window = console_.window();
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  // Outside the loop a new size is left alone.
+  SetWindowPos(window, nullptr, 0, 0, width + 160, height + 100, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(console_.record()->cellWidth, 8);
+  // Inside it, the font follows the window.
+  send(WM_ENTERSIZEMOVE);
+  SetWindowPos(window, nullptr, 0, 0, width + 160, height + 100, SWP_NOMOVE | SWP_NOZORDER);
+  send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 500));
+  EXPECT_EQ(console_.record()->sizeGuard, 0);
+  EXPECT_EQ(console_.record()->cellWidth, 10);
+  send(WM_EXITSIZEMOVE);
+}
+
+TEST_F(WindowProcTest, TrayClickRestoresOnlyOnRightButtonUp) {
+  HWND window = console_.window();
+  ShowWindow(window, SW_HIDE);
+  send(0x0977, 0, WM_LBUTTONUP);
+  EXPECT_FALSE(IsWindowVisible(window));
+  send(0x0977, 0, WM_RBUTTONUP);
+  EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(WindowProcTest, UnhandledMessagesGoToTheDefaultProcedure) {
+  EXPECT_EQ(send(WM_GETTEXTLENGTH), DefWindowProcA(console_.window(), WM_GETTEXTLENGTH, 0, 0));
+  EXPECT_EQ(send(WM_DESTROY), 0);
+  EXPECT_TRUE(IsWindow(console_.window()));
+}
+
+TEST_F(WindowProcTest, MessagesOfUnknownWindowsGoToTheDefaultProcedure) {
+  HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  EXPECT_EQ(wvt_ConsoleProc(other, WM_SYSCOMMAND, 1000, 0), 0);
+  EXPECT_EQ(console_.record()->selectArmed, 0);
+  DestroyWindow(other);
+}
+
+}  // namespace

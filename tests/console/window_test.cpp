@@ -1,0 +1,492 @@
+// The window record and table, the driver's terminal operations, and window
+// creation and sizing on real windows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/console/console_fixture.h"
+
+namespace {
+
+using wvt_test::ConsoleTerminal;
+
+RECT clientRect(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return r;
+}
+
+RECT windowRect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+RECT workArea() {
+  RECT r{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Record and table
+
+TEST(WindowRecordTest, FreshRecordHasItsDefaults) {
+  ConsoleTerminal console;
+  const WvtWindow* record = console.record();
+  ASSERT_NE(record, nullptr);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(record->inputTable[i], i);
+    ASSERT_EQ(record->displayTable[i], i);
+  }
+  EXPECT_STREQ(record->fontFace, "Courier New");
+  EXPECT_EQ(record->palette[7], RGB(198, 198, 198));
+  EXPECT_EQ(record->palette[12], RGB(248, 0, 38));
+  EXPECT_EQ(record->menuKey, 1024);
+  EXPECT_EQ(record->rows, 25);
+  EXPECT_EQ(record->cols, 80);
+  EXPECT_EQ(record->fontCharset, 255);
+  EXPECT_EQ(record->markMenuText, "Mark and Copy");
+  EXPECT_EQ(record->caretHidden, 1);
+  EXPECT_EQ(record->createParams->style, static_cast<int32_t>(WS_OVERLAPPEDWINDOW));
+  EXPECT_EQ(record->createParams->width, CW_USEDEFAULT);
+  EXPECT_EQ(record->windowHandle, nullptr);
+  EXPECT_NE(record->penPalette7, nullptr);
+  EXPECT_NE(record->brushHatch, nullptr);
+  EXPECT_NE(record->currentBrush, nullptr);
+  // This program defines WVT_KEY and WVT_PAINT but not WVT_MOUSE.
+  EXPECT_NE(record->callouts.key, nullptr);
+  EXPECT_NE(record->callouts.paint, nullptr);
+  EXPECT_EQ(record->callouts.mouse, nullptr);
+}
+
+TEST(WindowRecordTest, ReleasedSlotsAreReusedFromTheLowest) {
+  const int before = wvt_WindowCount();
+  auto first = std::make_unique<ConsoleTerminal>();
+  auto second = std::make_unique<ConsoleTerminal>();
+  const int firstSlot = first->record()->tableIndex;
+  EXPECT_EQ(second->record()->tableIndex, firstSlot + 1);
+  EXPECT_EQ(wvt_WindowCount(), before + 2);
+  first.reset();
+  second.reset();
+  ConsoleTerminal third;
+  EXPECT_EQ(third.record()->tableIndex, firstSlot);
+  EXPECT_EQ(wvt_WindowCount(), before + 1);
+}
+
+TEST(WindowRecordTest, WindowClassLivesWhileRecordsExist) {
+  ASSERT_EQ(wvt_WindowCount(), 0);
+  WNDCLASSA info{};
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  EXPECT_FALSE(GetClassInfoA(instance, "Bastrel_WVG_Class", &info));
+  {
+    ConsoleTerminal one;
+    EXPECT_TRUE(GetClassInfoA(instance, "Bastrel_WVG_Class", &info));
+    EXPECT_EQ(info.style, static_cast<UINT>(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS));
+    EXPECT_EQ(info.hbrBackground, nullptr);
+    {
+      ConsoleTerminal two;
+    }
+    EXPECT_TRUE(GetClassInfoA(instance, "Bastrel_WVG_Class", &info));
+  }
+  EXPECT_FALSE(GetClassInfoA(instance, "Bastrel_WVG_Class", &info));
+  ConsoleTerminal again;
+  EXPECT_TRUE(GetClassInfoA(instance, "Bastrel_WVG_Class", &info));
+}
+
+TEST(WindowRecordTest, FindByHandleFindsEachOwnRecord) {
+  ConsoleTerminal one;
+  ConsoleTerminal two;
+  one.createWindow();
+  two.createWindow();
+  EXPECT_EQ(wvt_FindByHandle(one.window()), one.record());
+  EXPECT_EQ(wvt_FindByHandle(two.window()), two.record());
+  EXPECT_EQ(wvt_FindByHandle(GetDesktopWindow()), nullptr);
+}
+
+TEST(WindowRecordTest, TableHoldsAtMost256Records) {
+  std::vector<std::unique_ptr<rt::Terminal>> owners;
+  std::vector<WvtWindow*> records;
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  for (int i = 0; i < 256; ++i) {
+    owners.push_back(rt::makeTerminal());
+    WvtWindow* record = wvt_MakeWindowRecord(owners.back().get(), instance);
+    ASSERT_NE(record, nullptr) << "record " << i;
+    records.push_back(record);
+  }
+  owners.push_back(rt::makeTerminal());
+  EXPECT_EQ(wvt_MakeWindowRecord(owners.back().get(), instance), nullptr);
+  EXPECT_EQ(wvt_WindowCount(), 256);
+  for (WvtWindow* record : records) {
+    wvt_DropDrawingObjects(record);
+    wvt_ReleaseWindowRecord(record);
+  }
+  EXPECT_EQ(wvt_WindowCount(), 0);
+}
+
+TEST(WindowRecordTest, CurrentWindowIsTheCurrentTerminalsRecord) {
+  ConsoleTerminal console;
+  EXPECT_EQ(wvt_CurrentWindow(), console.record());
+  rt::Terminal* previous = rt::setCurrentTerminal(nullptr);
+  EXPECT_EQ(wvt_CurrentWindow(), nullptr);
+  rt::setCurrentTerminal(previous);
+}
+
+TEST(WindowRecordTest, NotifierWithoutBlockAnswersZero) {
+  ConsoleTerminal console;
+  for (int event : {2, 3, 4, 5}) EXPECT_EQ(wvt_RaiseNotifier(console.record(), event), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Terminal operations
+
+TEST(DriverTest, SetModeBeforeTheWindowOnlyStoresTheSize) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  EXPECT_FALSE(t->ops.SetMode(t, 25, 80));
+  EXPECT_TRUE(t->ops.SetMode(t, 30, 100));
+  EXPECT_EQ(console.record()->rows, 30);
+  EXPECT_EQ(console.record()->cols, 100);
+  EXPECT_EQ(t->rows, 30);
+  EXPECT_EQ(t->cols, 100);
+  console.refresh();  // nothing pending: no window
+  EXPECT_EQ(console.window(), nullptr);
+  EXPECT_EQ(console.record()->windowWanted, 0);
+}
+
+TEST(DriverTest, SetModeRefusesMoreThan256RowsOrColumns) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  EXPECT_FALSE(t->ops.SetMode(t, 257, 80));
+  EXPECT_FALSE(t->ops.SetMode(t, 25, 257));
+  EXPECT_EQ(console.record()->rows, 25);
+  EXPECT_EQ(console.record()->cols, 80);
+  EXPECT_TRUE(t->ops.SetMode(t, 256, 256));
+  EXPECT_FALSE(t->ops.SetMode(t, 0, 80));
+  EXPECT_EQ(console.record()->rows, 256);
+}
+
+TEST(DriverTest, WindowIsCreatedOnceAtTheFirstRefreshAfterOutput) {
+  ConsoleTerminal console;
+  console.refresh();
+  EXPECT_EQ(console.window(), nullptr);
+  console.put(0, 0, "x", 0x07);
+  EXPECT_EQ(console.window(), nullptr);
+  console.refresh();
+  HWND window = console.window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window));
+  console.put(1, 0, "y", 0x07);
+  console.refresh();
+  EXPECT_EQ(console.window(), window);
+}
+
+TEST(DriverTest, PutCellForcesARepaintAndRefusesCellsOutside) {
+  ConsoleTerminal console;
+  console.createWindow();
+  rt::Terminal* t = console.terminal();
+  HWND window = console.window();
+  ValidateRect(window, nullptr);
+  EXPECT_TRUE(t->ops.PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
+  wvt_SuperTable().Refresh(t);                            // runs Redraw, dispatches nothing
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
+  EXPECT_EQ(update.left, 0);
+  EXPECT_EQ(update.top, 0);
+  EXPECT_EQ(update.right, 8);
+  EXPECT_EQ(update.bottom, 16);
+  ValidateRect(window, nullptr);
+  EXPECT_FALSE(t->ops.PutCell(t, 25, 0, 0x07, 0, 'x'));
+  EXPECT_FALSE(t->ops.PutCell(t, 0, 80, 0x07, 0, 'x'));
+  wvt_SuperTable().Refresh(t);
+  EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
+}
+
+TEST(DriverTest, RedrawInvalidatesThePixelsOfTheRun) {
+  ConsoleTerminal console;
+  console.createWindow();
+  HWND window = console.window();
+  ValidateRect(window, nullptr);
+  wvt_Redraw(console.terminal(), 2, 5, 3);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
+  EXPECT_EQ(update.left, 40);
+  EXPECT_EQ(update.top, 32);
+  EXPECT_EQ(update.right, 64);
+  EXPECT_EQ(update.bottom, 48);
+}
+
+TEST(DriverTest, VersionsAndMouseQueries) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  EXPECT_EQ(t->ops.Version(t, 0), "WVG");
+  EXPECT_EQ(t->ops.Version(t, 1), "Bastrel Terminal: Windows GUI console (WVG)");
+  EXPECT_TRUE(t->ops.mouse_IsPresent(t));
+  EXPECT_FALSE(t->ops.mouse_ButtonState(t, 3));
+  EXPECT_FALSE(t->ops.mouse_ButtonState(t, -1));
+  EXPECT_EQ(t->ops.mouse_CountButton(t), GetSystemMetrics(SM_CMOUSEBUTTONS));
+  console.record()->mouseRow = 7;
+  console.record()->mouseCol = 9;
+  int row = 0, col = 0;
+  t->ops.mouse_GetPos(t, &row, &col);
+  EXPECT_EQ(row, 7);
+  EXPECT_EQ(col, 9);
+}
+
+TEST(DriverTest, ScreenCodePageMapsLettersOnlyBetweenMatchingPages) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  const uint8_t* table = console.record()->displayTable;
+  // Host code page 1252 letters shown through the terminal's OEM letters.
+  t->ops.SetScreenCodePage(t, "DE", "DEWIN", true);
+  EXPECT_EQ(table[0xC4], 0x8E);
+  EXPECT_EQ(table[0xFC], 0x81);
+  EXPECT_EQ(table['A'], 'A');
+  // Different letter counts, and the same page twice: the identity.
+  t->ops.SetScreenCodePage(t, "DE", "EN", true);
+  EXPECT_EQ(table[0xC4], 0xC4);
+  t->ops.SetScreenCodePage(t, "DE", "DEWIN", true);
+  t->ops.SetScreenCodePage(t, "DE", "DE", true);
+  EXPECT_EQ(table[0xC4], 0xC4);
+  EXPECT_EQ(table[0x8E], 0x8E);
+}
+
+TEST(DriverTest, InputCodePageMapsTerminalToHostAndRecordsThePage) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  const WvtWindow* record = console.record();
+  t->ops.SetInputCodePage(t, "DE", "DEWIN");
+  EXPECT_EQ(record->inputTable[0x8E], 0xC4);
+  EXPECT_EQ(record->inputCodePage, rt::findCodePage("DE"));
+  t->ops.SetInputCodePage(t, "EN", "EN");
+  EXPECT_EQ(record->inputTable[0x8E], 0x8E);
+  EXPECT_EQ(record->inputCodePage, rt::findCodePage("EN"));
+  t->ops.SetInputCodePage(t, "NOSUCH", "EN");
+  EXPECT_EQ(record->inputCodePage, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Window creation and sizing
+
+TEST(WindowSizeTest, DefaultGridIs640By400AndCentred) {
+  ConsoleTerminal console;
+  console.createWindow();
+  const WvtWindow* record = console.record();
+  EXPECT_EQ(record->cellWidth, 8);
+  EXPECT_EQ(record->cellHeight, 16);
+  const RECT client = clientRect(console.window());
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 400);
+  const RECT outer = windowRect(console.window());
+  const RECT area = workArea();
+  EXPECT_EQ(outer.left, area.left + ((area.right - area.left) - (outer.right - outer.left)) / 2);
+  EXPECT_EQ(outer.top, area.top + ((area.bottom - area.top) - (outer.bottom - outer.top)) / 2);
+  for (int i = 0; i < 80; ++i) ASSERT_EQ(record->columnWidths[i], 8);
+  EXPECT_EQ(record->memoryWidth, 640);
+  EXPECT_EQ(record->memoryHeight, 400);
+}
+
+TEST(WindowSizeTest, NegativeFontWidthForcesTheCellWidth) {
+  ConsoleTerminal console;
+  console.record()->fontWidth = -10;
+  console.createWindow();
+  EXPECT_EQ(console.record()->cellWidth, 10);
+  EXPECT_EQ(console.record()->fixedPitch, 0);
+  EXPECT_EQ(clientRect(console.window()).right, 800);
+}
+
+TEST(WindowSizeTest, SetModeWithAWindowResizesItToTheGrid) {
+  ConsoleTerminal console;
+  console.createWindow();
+  rt::Terminal* t = console.terminal();
+  EXPECT_TRUE(t->ops.SetMode(t, 30, 100));
+  EXPECT_EQ(clientRect(console.window()).right, 800);
+  EXPECT_EQ(clientRect(console.window()).bottom, 480);
+  // 200 columns of 8 pixels do not fit a 1280-pixel work area.
+  EXPECT_FALSE(t->ops.SetMode(t, 30, 200));
+  EXPECT_EQ(console.record()->cols, 100);
+}
+
+TEST(WindowSizeTest, GridLargerThanTheWorkAreaGetsASmallerFont) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  ASSERT_TRUE(t->ops.SetMode(t, 70, 200));  // no window yet: no fit test
+  console.createWindow();
+  const WvtWindow* record = console.record();
+  EXPECT_EQ(record->rows, 70);
+  EXPECT_EQ(record->cols, 200);
+  EXPECT_LT(record->cellHeight, 16);
+  const RECT outer = windowRect(console.window());
+  const RECT area = workArea();
+  EXPECT_GE(outer.left, area.left);
+  EXPECT_GE(outer.top, area.top);
+  EXPECT_EQ(clientRect(console.window()).right, 200 * record->cellWidth);
+}
+
+TEST(WindowSizeTest, GridLargerThanTheWorkAreaGetsFewerCellsInRowColMode) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  ASSERT_TRUE(t->ops.SetMode(t, 70, 200));
+  console.record()->resizeMode = 1;
+  console.createWindow();
+  const WvtWindow* record = console.record();
+  EXPECT_LT(record->cols, 200);
+  EXPECT_EQ(record->cellWidth, 8);
+  const std::vector<int> keys = console.drainKeys();
+  EXPECT_NE(std::find(keys.begin(), keys.end(), WVTEV_RESIZED), keys.end());
+}
+
+TEST(WindowSizeTest, RefitRejectsACandidateBelowThreePixels) {
+  ConsoleTerminal console;
+  console.createWindow();
+  HWND window = console.window();
+  const RECT before = windowRect(window);
+  // A client area 160 pixels wide gives candidate cells of 2 pixels.
+  SetWindowPos(window, nullptr, 0, 0, 160 + (before.right - before.left) - 640,
+               before.bottom - before.top, SWP_NOMOVE | SWP_NOZORDER);
+  wvt_RefitFont(console.record());
+  EXPECT_EQ(console.record()->cellWidth, 8);
+  EXPECT_EQ(clientRect(window).right, 640);
+  EXPECT_EQ(clientRect(window).bottom, 400);
+}
+
+TEST(WindowSizeTest, RefitFitsTheFontToALargerWindow) {
+  ConsoleTerminal console;
+  console.createWindow();
+  HWND window = console.window();
+  const RECT before = windowRect(window);
+  const int frameWidth = (before.right - before.left) - 640;
+  const int frameHeight = (before.bottom - before.top) - 400;
+  SetWindowPos(window, nullptr, 0, 0, 800 + frameWidth, 500 + frameHeight,
+               SWP_NOMOVE | SWP_NOZORDER);
+  wvt_RefitFont(console.record());
+  const WvtWindow* record = console.record();
+  EXPECT_EQ(record->cellHeight, record->fontHeight);
+  EXPECT_EQ(record->cellWidth, record->fontWidth);
+  EXPECT_LE(80 * record->cellWidth, 800);
+  EXPECT_LE(25 * record->cellHeight, 500);
+  EXPECT_GT(record->cellHeight, 16);
+  EXPECT_EQ(clientRect(window).right, 80 * record->cellWidth);
+}
+
+TEST(WindowSizeTest, FitsOnScreenComparesTheTextAreaWithTheWorkArea) {
+  ConsoleTerminal console;
+  HFONT font = wvt_MakeFont("Courier New", 16, 8, 400, 0, 255);
+  ASSERT_NE(font, nullptr);
+  const int width = workArea().right - workArea().left;
+  EXPECT_TRUE(wvt_FitsOnScreen(nullptr, 25, width / 10, font, -10));
+  EXPECT_FALSE(wvt_FitsOnScreen(nullptr, 25, width / 10 + 1, font, -10));
+  EXPECT_TRUE(wvt_FitsOnScreen(nullptr, 25, 80, font, -10));
+  DeleteObject(font);
+}
+
+TEST(WindowSizeTest, MakeFontWithoutHeightGivesTheStockOemFont) {
+  EXPECT_EQ(wvt_MakeFont("Courier New", 0, 8, 400, 0, 255), GetStockObject(OEM_FIXED_FONT));
+  EXPECT_EQ(wvt_MakeFont("Courier New", -3, 8, 400, 0, 255), GetStockObject(OEM_FIXED_FONT));
+}
+
+struct GeometryCase {
+  RECT pixels;
+  RECT cells;
+};
+
+TEST(WindowGeometryTest, PixelsToCellsAndBack) {
+  WvtWindow record{};
+  const GeometryCase cases[] = {
+      {{0, 0, 16, 32}, {0, 0, 1, 1}},
+      {{0, 0, 17, 33}, {0, 0, 2, 2}},
+      {{0, 0, 16, 16}, {0, 0, 1, 0}},
+      {{9, 17, 8, 16}, {1, 1, 0, 0}},
+  };
+  for (const GeometryCase& c : cases) {
+    const RECT cells =
+        wvt_PixelsToCellRect(&record, c.pixels.left, c.pixels.top, c.pixels.right, c.pixels.bottom);
+    EXPECT_EQ(cells.left, c.cells.left);
+    EXPECT_EQ(cells.top, c.cells.top);
+    EXPECT_EQ(cells.right, c.cells.right);
+    EXPECT_EQ(cells.bottom, c.cells.bottom);
+  }
+  const RECT one = wvt_CellRectToPixels(&record, 0, 0, 0, 0);
+  EXPECT_EQ(one.right, 8);
+  EXPECT_EQ(one.bottom, 16);
+  const RECT run = wvt_CellRectToPixels(&record, 5, 2, 7, 2);
+  EXPECT_EQ(run.left, 40);
+  EXPECT_EQ(run.top, 32);
+  EXPECT_EQ(run.right, 64);
+  EXPECT_EQ(run.bottom, 48);
+  const POINT cell = wvt_PointToCell(&record, 20, 36);
+  EXPECT_EQ(cell.x, 2);
+  EXPECT_EQ(cell.y, 2);
+  const POINT origin = wvt_CellToPoint(&record, 3, 4);
+  EXPECT_EQ(origin.x, 24);
+  EXPECT_EQ(origin.y, 64);
+  wvt_StoreMousePos(&record, 0x10005, -2);
+  EXPECT_EQ(record.mouseRow, 5);
+  EXPECT_EQ(record.mouseCol, -2);
+}
+
+TEST(WindowCreateTest, TitleMenuItemAndTooltip) {
+  ConsoleTerminal console;
+  console.createWindow();
+  HWND window = console.window();
+  std::string title;
+  ASSERT_TRUE(wvt_ReadTitle(window, &title));
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, sizeof(path));
+  std::string name = path;
+  name = name.substr(name.find_last_of("\\/") + 1);
+  name.resize(name.find_last_of('.'));
+  EXPECT_EQ(title, name);
+  char item[64] = {};
+  GetMenuStringA(GetSystemMenu(window, FALSE), 1000, item, sizeof(item), MF_BYCOMMAND);
+  EXPECT_STREQ(item, "Mark and Copy");
+  EXPECT_NE(console.record()->tooltip, nullptr);
+  EXPECT_NE(console.record()->windowDc, nullptr);
+  EXPECT_NE(console.record()->compatibleDc, nullptr);
+}
+
+TEST(WindowCreateTest, ReadTitleIsCutAt127AndEmptyIsFalse) {
+  ConsoleTerminal console;
+  console.createWindow();
+  HWND window = console.window();
+  std::string title = "unchanged";
+  ASSERT_TRUE(wvt_PutTitle(window, ""));
+  EXPECT_FALSE(wvt_ReadTitle(window, &title));
+  EXPECT_EQ(title, "unchanged");
+  ASSERT_TRUE(wvt_PutTitle(window, std::string(200, 'T').c_str()));
+  ASSERT_TRUE(wvt_ReadTitle(window, &title));
+  EXPECT_EQ(title, std::string(127, 'T'));
+}
+
+TEST(WindowCreateTest, ConfiguredInvisibleWindowStaysHidden) {
+  ConsoleTerminal console(ConsoleTerminal::Options{.hidden = true});
+  console.createWindow();
+  ASSERT_NE(console.window(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(console.window()));
+}
+
+TEST(WindowCreateTest, MenuCommandQueuesTheMenuKey) {
+  ConsoleTerminal console;
+  console.createWindow();
+  console.drainKeys();
+  SendMessageA(console.window(), WM_COMMAND, MAKEWPARAM(42, 0), 0);
+  EXPECT_EQ(console.record()->lastMenuCommand, 42);
+  EXPECT_EQ(console.drainKeys(), std::vector<int>{1024});
+}
+
+TEST(WindowCreateTest, ExitReleasesTheWindow) {
+  HWND window = nullptr;
+  {
+    ConsoleTerminal console;
+    console.createWindow();
+    window = console.window();
+    ASSERT_TRUE(IsWindow(window));
+  }
+  EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace
