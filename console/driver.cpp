@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/console_internal.h"
+#include "runtime/modules.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
 
@@ -74,15 +75,10 @@ void buildLetterTable(uint8_t* table, const char* fromName, const char* toName) 
 
 }  // namespace
 
-bool wvt_RegisterDriver() {
-  static const rt::FunctionDef functions[] = {{"BS_GT_WVG_DEFAULT", defaultDriverMarker, true}};
-  static bool moduleRegistered = false;
-  if (!moduleRegistered) {
-    moduleRegistered = true;
-    rt::registerModule("WVG", std::span<const rt::FunctionDef>(functions));
-  }
-  return rt::registerDriver(driverRecord);
-}
+// The driver's second marker: registered under no script name, called by nothing.
+[[maybe_unused]] void utilsMarker() {}
+
+bool wvt_RegisterDriver() { return rt::registerDriver(driverRecord); }
 
 rt::TerminalOps& wvt_SuperTable() { return superTable; }
 int wvt_DriverId() { return driverId; }
@@ -277,4 +273,6 @@ extern "C" void wvt_LinkDriver() {}
 
 namespace {
 [[maybe_unused]] const bool registeredAtStartUp = wvt_RegisterDriver();
+// BS_GT_WVG_DEFAULT in the symbol table is what makes the terminal layer choose "WVG".
+rt::ModuleRegistrar driverModule("WVG", {{"BS_GT_WVG_DEFAULT", defaultDriverMarker, true}});
 }  // namespace

@@ -23,11 +23,9 @@ std::string programName(const std::string& path) {
 
 // The window of the terminal object that a creation parameter names, or null.
 WvtWindow* parentRecord(const WvtCreateParams& params) {
-  const rt::Value& handle = params.parentTerminal;
-  if (!handle.isPointer() || !handle.asPointer()) return nullptr;
-  const rt::PointerData& data = *handle.asPointer();
-  if (data.kind != "terminal" || !data.data) return nullptr;
-  WvtWindow* parent = wvt_WindowOf(static_cast<rt::Terminal*>(data.data));
+  rt::Terminal* terminal = rt::terminalFromValue(params.parentTerminal);
+  if (!terminal) return nullptr;
+  WvtWindow* parent = wvt_WindowOf(terminal);
   return parent && parent->windowHandle ? parent : nullptr;
 }
 
