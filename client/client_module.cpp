@@ -1,0 +1,145 @@
+// The client module: its symbol table, its private state and shared helpers.
+#include "client/client_module.h"
+
+#include <cmath>
+#include <limits>
+
+#include "client/clock_tones.h"
+#include "client/command_stream.h"
+#include "client/configuration.h"
+#include "client/session.h"
+#include "client/trace_output.h"
+
+namespace client {
+
+ClientState& state() {
+  static ClientState clientState;
+  return clientState;
+}
+
+void resetState() { state() = ClientState(); }
+
+std::vector<rt::FunctionDef> clientFunctions() {
+  using namespace script;
+  return {
+      {"MAIN", MAIN},
+      {"RESOLVEPARAMS", RESOLVEPARAMS},
+      {"WVTINITFONT", WVTINITFONT},
+      {"BUILDLOGIN", BUILDLOGIN},
+      {"TRMSERVESERVER", TRMSERVESERVER},
+      {"TRMRECEIVESERVER", TRMRECEIVESERVER},
+      {"WVT_TIMER", WVT_TIMER},
+      {"WVT_KEY", WVT_KEY},
+      {"STR2A", STR2A},
+      {"UIDEBUG", UIDEBUG},
+      {"UIXTOS", UIXTOS},
+      {"TRMXTOS", TRMXTOS},
+      {"PLAYMUSIC", PLAYMUSIC},
+      {"SETCLOCK", SETCLOCK},
+      {"SETCLOCKINFO", SETCLOCKINFO},
+      {"DISPCLOCK", DISPCLOCK},
+      {"DBGTRACELOG", DBGTRACELOG},
+      {"OUTPUTDEBUGSTRING", OUTPUTDEBUGSTRING},
+      // Private to the module: listed for call stacks, never found by name.
+      {"TRMFETCHCOMMAND", TRMFETCHCOMMAND, false},
+      {"TRMRECEIVEALINE", TRMRECEIVEALINE, false},
+      {"EXEFILEPATH", EXEFILEPATH, false},
+  };
+}
+
+void registerClientModule(std::span<const rt::FunctionDef> extra) {
+  std::vector<rt::FunctionDef> functions = clientFunctions();
+  functions.insert(functions.end(), extra.begin(), extra.end());
+  rt::registerModule(kModuleName, std::span<const rt::FunctionDef>(functions));
+}
+
+bool isBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+bool isEmpty(const rt::Value& v) {
+  if (v.isNil()) return true;
+  if (v.isText()) return isBlankText(v.asText());
+  if (v.isNumber()) return v.asDouble() == 0;
+  return false;
+}
+
+rt::Value leadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  double value = 0;
+  int64_t integer = 0;
+  int integerDigits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++integerDigits) {
+    value = value * 10 + (text[i] - '0');
+    if (integerDigits < 18) integer = integer * 10 + (text[i] - '0');
+  }
+  if (i < text.size() && text[i] == '.') {
+    int decimals = 0;
+    double scale = 1;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals) {
+      scale /= 10;
+      value += (text[i] - '0') * scale;
+    }
+    return rt::Value::number(negative ? -value : value, decimals);
+  }
+  if (integerDigits > 18) return rt::Value::number(negative ? -value : value, 0);
+  return rt::Value::integer(negative ? -integer : integer);
+}
+
+int clampToInt(double d) {
+  if (std::isnan(d)) return 0;
+  d = std::trunc(d);
+  if (d >= static_cast<double>(std::numeric_limits<int>::max())) {
+    return std::numeric_limits<int>::max();
+  }
+  if (d <= static_cast<double>(std::numeric_limits<int>::min())) {
+    return std::numeric_limits<int>::min();
+  }
+  return static_cast<int>(d);
+}
+
+int leadingInt(std::string_view text) { return clampToInt(leadingNumber(text).asDouble()); }
+
+std::vector<std::string> splitFields(std::string_view text, char separator) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, start)) {
+    fields.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  fields.emplace_back(text.substr(start));
+  return fields;
+}
+
+std::string centred(std::string_view text, int width) {
+  if (width <= 0) return {};
+  const size_t w = static_cast<size_t>(width);
+  if (text.size() >= w) return std::string(text.substr(0, w));
+  const size_t left = (w - text.size()) / 2;
+  return std::string(left, ' ') + std::string(text) + std::string(w - text.size() - left, ' ');
+}
+
+rt::Value boundError(size_t n, int64_t i) {
+  rt::ErrorInfo error;
+  error.subCode = 1132;
+  error.genCode = 2;
+  error.description = "Bound error";
+  error.operation = "array access";
+  error.arguments = {rt::Value::newArray(n), rt::Value::integer(i)};
+  return rt::raiseError(error).substitute;
+}
+
+std::string fieldAt(const std::vector<std::string>& fields, int i) {
+  if (i >= 1 && static_cast<size_t>(i) <= fields.size()) return fields[i - 1];
+  return boundError(fields.size(), i).asText();
+}
+
+rt::Value callScript(std::string_view name, std::initializer_list<rt::Value> args) {
+  return rt::callByName(name, args);
+}
+
+}  // namespace client

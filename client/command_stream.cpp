@@ -1,0 +1,252 @@
+// Reading command blocks from the terminal connection and applying their commands.
+//
+// Every byte here comes from the network. Tags, closing tags, the piece separator
+// and the block end marker are plain byte sequences whose first occurrence ends the
+// element; numbers are read leniently; compressed planes are inflated into at most
+// as many bytes as the region has cells.
+#include "client/command_stream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "client/client_module.h"
+#include "client/trace_output.h"
+#include "runtime/compiler.h"
+#include "runtime/terminal.h"
+
+namespace client {
+
+namespace {
+
+// Output room handed to zlib per step: memory grows with what the stream really
+// holds, never with what a header claims.
+constexpr size_t kInflateStep = 64 * 1024;
+
+void traceCommand(const char* tag) {
+  ClientState& s = state();
+  ++s.commandSeq;
+  traceValues({rt::Value::text("Client:"), rt::Value::integer(s.commandSeq), rt::Value::text(tag)});
+}
+
+void applyCursor(const std::string& payload) {
+  const std::vector<std::string> fields = splitFields(payload, ';');
+  const int row = leadingInt(fieldAt(fields, 1));
+  const int col = leadingInt(fieldAt(fields, 2));
+  rt::setCursorPos(row, col);
+  rt::setCursorShape(leadingInt(fieldAt(fields, 3)));
+}
+
+// The payload is the body of a code block with one parameter `v`. A BREAK ends the
+// evaluation quietly; every other error goes to the error handler.
+void evaluateCodeBlock(const std::string& payload) {
+  const std::string text = "{|v| " + payload + "}";
+  rt::breakSequence([&text] {
+    const rt::Value block = rt::compileBlock(text);
+    if (block.isBlock()) rt::evaluate(block);
+  });
+}
+
+void applyCommand(const std::string& tag, const std::string& payload) {
+  ClientState& s = state();
+  if (tag == "SCR") {
+    ++s.screensReceived;
+    ++s.commandSeq;
+    const rt::Value seq = rt::Value::integer(s.commandSeq);
+    traceValues({rt::Value::text("Client:"), seq, rt::Value::text("SCR"), rt::Value::integer(0)});
+    applyScreenRegion(payload);
+    traceValues({rt::Value::text("Client:"), seq, rt::Value::text("SCR"), rt::Value::integer(1)});
+  } else if (tag == "CRS") {
+    applyCursor(payload);
+    traceCommand("CRS");
+  } else if (tag == "MUSIC") {
+    callScript("PLAYMUSIC", {rt::Value::text(payload)});
+    traceCommand("MUSIC");
+  } else if (tag == "CLK_ONOFF") {
+    callScript("SETCLOCK", {rt::Value::logical(payload == "TRUE")});
+    traceCommand("CLK_ONOFF");
+  } else if (tag == "CLK_INFO") {
+    callScript("SETCLOCKINFO", {rt::Value::text(payload)});
+    traceCommand("CLK_INFO");
+  } else if (tag == "BLK") {
+    evaluateCodeBlock(payload);
+    traceCommand("BLK");
+  }
+  // "ID" and unknown tags: nothing, not counted, not traced.
+}
+
+// Clears the busy flag however the receive handler is left.
+struct ReceivingGuard {
+  ReceivingGuard() { state().isReceiving = true; }
+  ~ReceivingGuard() { state().isReceiving = false; }
+};
+
+}  // namespace
+
+namespace {
+
+// Takes the command at the front of the block into tag and payload; false when
+// there is none. A block that does not begin with "<", or has no ">", stays as it
+// is; once the opening tag is found it is taken off, even when no closing tag follows.
+bool takeCommand(std::string& block, std::string& tag, std::string& payload) {
+  if (block.empty() || block.front() != '<') return false;
+  const size_t close = block.find('>');
+  if (close == std::string::npos) return false;
+  std::string name = block.substr(1, close - 1);
+  block.erase(0, close + 1);
+  const std::string closing = "</" + name + ">";
+  const size_t end = block.find(closing);
+  if (end == std::string::npos) return false;
+  payload = block.substr(0, end);
+  block.erase(0, end + closing.size());
+  tag = std::move(name);
+  return true;
+}
+
+}  // namespace
+
+std::string fetchCommand(std::string& block, std::string& payload) {
+  std::string tag;
+  return takeCommand(block, tag, payload) ? tag : std::string();
+}
+
+std::vector<std::string> splitBySeparator(std::string& text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  if (separator.empty()) return pieces;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string::npos;
+       at = text.find(separator, start)) {
+    pieces.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  text.erase(0, start);
+  return pieces;
+}
+
+std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity) {
+  constexpr uint64_t kLargest = SIZE_MAX - 1;
+  const size_t limit = capacity <= 0                                   ? 0
+                       : static_cast<uint64_t>(capacity) >= kLargest ? kLargest
+                                                                     : static_cast<size_t>(capacity);
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return std::nullopt;
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  zs.avail_in = static_cast<uInt>(stream.size());
+  std::string out;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    // One byte of room past the limit tells a stream that would inflate to more.
+    const size_t room = std::min(kInflateStep, limit + 1 - out.size());
+    const size_t used = out.size();
+    out.resize(used + room);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+    zs.avail_out = static_cast<uInt>(room);
+    status = inflate(&zs, Z_NO_FLUSH);
+    out.resize(used + room - zs.avail_out);
+    if (out.size() > limit) status = Z_BUF_ERROR;
+  }
+  inflateEnd(&zs);
+  if (status != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+std::string mixPlanes(const std::optional<std::string>& characters,
+                      const std::optional<std::string>& attributes) {
+  if (!characters) return {};
+  const std::string& chars = *characters;
+  if (attributes && attributes->empty()) return chars;
+  std::string cells(chars.size() * 2, '\0');
+  for (size_t i = 0; i < chars.size(); ++i) {
+    cells[2 * i] = chars[i];
+    cells[2 * i + 1] = attributes ? (*attributes)[i % attributes->size()] : kFallbackAttribute;
+  }
+  return cells;
+}
+
+void applyScreenRegion(std::string_view payload) {
+  std::string rest(payload);
+  const std::vector<std::string> pieces = splitBySeparator(rest, kPieceSeparator);
+  const std::vector<std::string> header = splitFields(fieldAt(pieces, 1), ';');
+  std::array<double, 5> numbers{};
+  for (int i = 0; i < 5; ++i) numbers[i] = leadingNumber(fieldAt(header, i + 1)).asDouble();
+  const int top = clampToInt(numbers[0]);
+  const int left = clampToInt(numbers[1]);
+  const int bottom = clampToInt(numbers[2]);
+  const int right = clampToInt(numbers[3]);
+  const std::string data = fieldAt(pieces, 2);
+
+  const int64_t cells = (static_cast<int64_t>(bottom) - top + 1) *
+                        (static_cast<int64_t>(right) - left + 1);
+  const size_t planeLength =
+      static_cast<size_t>(std::clamp<double>(numbers[4], 0, static_cast<double>(data.size())));
+  const std::string_view view(data);
+  const auto characters = inflatePlane(view.substr(0, planeLength), cells);
+  const auto attributes = inflatePlane(view.substr(planeLength), cells);
+  // The restore clamps the rectangle to the screen and takes only the complete
+  // cells that the buffer holds.
+  rt::restoreRect(top, left, bottom, right, mixPlanes(characters, attributes));
+}
+
+void applyBlock(std::string block) {
+  std::string payload;
+  for (;;) {
+    const std::string tag = fetchCommand(block, payload);
+    if (isBlankText(tag)) break;  // what is left of the block is dropped
+    applyCommand(tag, payload);
+  }
+}
+
+namespace script {
+
+rt::Value TRMRECEIVESERVER(rt::Args&) {
+  ClientState& s = state();
+  if (s.isReceiving || s.commSocket.isNil()) return rt::Value::integer(0);
+  ReceivingGuard guard;
+  const rt::Value connection = s.commSocket;
+
+  const rt::Value ready = callScript("INETDATAREADY", {connection, rt::Value::integer(100)});
+  if (ready.asInteger() <= 0) return rt::Value::integer(0);
+  traceValues({rt::Value::text("if INetDataReady( commSocket,100 ) >= 0"), ready,
+               rt::Value::integer(0)});
+
+  callScript("INETSETTIMEOUT", {connection, rt::Value::integer(10)});
+  rt::Value count;
+  std::array<rt::CallArg, 3> readArgs{rt::CallArg(connection),
+                                      rt::CallArg(rt::Value::text(kBlockEndMarker)),
+                                      rt::CallArg::byRef(count)};
+  const rt::Value block = rt::callByName("INETRECVENDBLOCK", readArgs);
+  callScript("INETSETTIMEOUT", {connection, rt::Value::integer(-1)});
+
+  // A block cut off by the wait, a close or an error comes back empty: dropped whole.
+  if (count.asInteger() <= 0 || !block.isText() || isBlankText(block.asText())) {
+    return rt::Value::integer(0);
+  }
+  s.bytesReceived += count.asInteger();
+  applyBlock(block.asText());
+  return rt::Value::integer(0);
+}
+
+rt::Value TRMFETCHCOMMAND(rt::Args& args) {
+  const std::string original = args[1].asText();
+  std::string block = original;
+  std::string tag;
+  std::string payload;
+  const bool taken = takeCommand(block, tag, payload);
+  if (block.size() != original.size()) args.setRef(1, rt::Value::text(block));
+  if (taken) args.setRef(2, rt::Value::text(payload));
+  return rt::Value::text(tag);
+}
+
+rt::Value STR2A(rt::Args& args) {
+  std::string text = args.text(1);
+  const std::vector<std::string> pieces = splitBySeparator(text, args.text(2));
+  args.setRef(1, rt::Value::text(text));
+  rt::Value result = rt::Value::newArray(0);
+  for (const std::string& piece : pieces) result.asArray()->push_back(rt::Value::text(piece));
+  return result;
+}
+
+}  // namespace script
+}  // namespace client

@@ -1,0 +1,438 @@
+// Connection operations over Windows Sockets 1.1.
+//
+// Sockets are blocking; every wait (the outcome of a connect, the next byte of a
+// read, the room for a send) is a select with the connection's time-out, and none
+// of them dispatches window messages. One receive call takes whatever the system
+// holds into the connection's buffer; the reads then take their bytes one at a
+// time from that buffer, so bytes after a line end or a block end marker stay for
+// the next read and count as pending data.
+#include "client/connection.h"
+
+#include <winsock2.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace client {
+
+namespace {
+
+constexpr const char* kPointerKind = "socket";
+constexpr size_t kReceiveChunk = 64 * 1024;
+
+// Error codes of the connection operations besides the system's numbers.
+constexpr int kTimeout = -1;
+constexpr int kClosed = -2;
+constexpr int kLineOverrun = -3;
+constexpr int kClosedSocket = -4;
+constexpr int kConnectFailed = 2;
+
+struct Connection {
+  SOCKET socket = INVALID_SOCKET;
+  bool connected = false;  // the connect succeeded
+  int errorCode = 0;
+  std::string errorText;
+  int timeout = -1;  // milliseconds for every wait; -1 waits without limit
+  int64_t byteCount = 0;
+  std::string buffer;  // received bytes not yet taken by a read
+  size_t readPos = 0;
+
+  bool open() const { return socket != INVALID_SOCKET; }
+  size_t buffered() const { return buffer.size() - readPos; }
+
+  void setError(int code, std::string text) {
+    errorCode = code;
+    errorText = std::move(text);
+  }
+  void setSystemError(int code) { setError(code, "Unknown error\n"); }
+  void clearError() { setError(0, std::string()); }
+
+  void closeSocket() {
+    shutdown(socket, SD_BOTH);
+    closesocket(socket);
+    socket = INVALID_SOCKET;
+  }
+  ~Connection() {
+    if (open()) closeSocket();
+  }
+};
+
+int socketSupportCount = 0;
+
+void releaseConnection(void* data) { delete static_cast<Connection*>(data); }
+
+Connection* asConnection(const rt::Value& v) {
+  const rt::PointerRef& pointer = v.asPointer();
+  if (!pointer || pointer->kind != kPointerKind) return nullptr;
+  return static_cast<Connection*>(pointer->data);
+}
+
+// The connection argument; raises the operation's argument error when it is none.
+Connection* connectionArgument(rt::Args& args, const char* operation, rt::Value& substitute) {
+  Connection* c = asConnection(args[1]);
+  if (!c) substitute = rt::argumentError(operation, args);
+  return c;
+}
+
+// select on one socket: 1 ready, 0 the time-out ran out, -1 the wait failed.
+int waitFor(SOCKET s, bool forWriting, int timeoutMs) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(s, &set);
+  timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  const int n = select(0, forWriting ? nullptr : &set, forWriting ? &set : nullptr, nullptr,
+                       timeoutMs < 0 ? nullptr : &limit);
+  if (n == SOCKET_ERROR) return -1;
+  return n > 0 ? 1 : 0;
+}
+
+enum class ReadEnd { Done, Closed, TimedOut, Failed, Overrun };
+
+// Takes bytes one at a time, refilling the buffer with one receive call after a
+// wait of at most the time-out whenever it is empty, and hands each byte to `take`
+// until it returns true. `maxLength` (0: none) limits the bytes taken.
+template <typename Take>
+ReadEnd readBytes(Connection& c, size_t maxLength, Take take) {
+  for (size_t taken = 0;;) {
+    if (maxLength != 0 && taken >= maxLength) return ReadEnd::Overrun;
+    if (c.buffered() == 0) {
+      c.buffer.clear();
+      c.readPos = 0;
+      const int ready = waitFor(c.socket, false, c.timeout);
+      if (ready < 0) {
+        c.setSystemError(WSAGetLastError());
+        return ReadEnd::Failed;
+      }
+      if (ready == 0) return ReadEnd::TimedOut;
+      c.buffer.resize(kReceiveChunk);
+      const int n = recv(c.socket, c.buffer.data(), static_cast<int>(kReceiveChunk), 0);
+      if (n == SOCKET_ERROR) {
+        c.buffer.clear();
+        c.setSystemError(WSAGetLastError());
+        return ReadEnd::Failed;
+      }
+      c.buffer.resize(static_cast<size_t>(n));
+      if (n == 0) return ReadEnd::Closed;
+    }
+    ++taken;
+    if (take(c.buffer[c.readPos++])) return ReadEnd::Done;
+  }
+}
+
+// Sets code, text and count of a read that did not end normally; the bytes it
+// took are gone.
+void failRead(Connection& c, ReadEnd end, int overrunCode) {
+  switch (end) {
+    case ReadEnd::Closed:
+      c.setError(kClosed, "Connection closed");
+      c.byteCount = 0;
+      break;
+    case ReadEnd::TimedOut:
+      c.setError(kTimeout, "Timeout");
+      c.byteCount = -2;
+      break;
+    case ReadEnd::Failed:
+      c.byteCount = -1;
+      break;
+    case ReadEnd::Overrun:
+      c.setError(overrunCode, "Buffer overrun");
+      c.byteCount = -2;
+      break;
+    case ReadEnd::Done:
+      break;
+  }
+}
+
+size_t maxLengthArgument(const rt::Args& args, int i) {
+  const int n = args.integer(i);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+// Sends on one connection: one send call, or until every byte is taken.
+rt::Value sendText(rt::Args& args, const char* operation, bool all) {
+  rt::Value substitute;
+  Connection* c = connectionArgument(args, operation, substitute);
+  if (!c) return substitute;
+  if (!c->open()) {
+    c->setError(kClosedSocket, "Closed socket");
+    return rt::Value::integer(0);
+  }
+  c->clearError();
+  std::string text = args.text(2);
+  if (args.given(3) && args[3].isNumber() && args.integer(3) >= 0 &&
+      static_cast<size_t>(args.integer(3)) < text.size()) {
+    text.resize(static_cast<size_t>(args.integer(3)));
+  }
+  if (!c->connected) {
+    // A socket whose connect failed may never become writable: fail at once
+    // instead of waiting for it.
+    c->setSystemError(WSAENOTCONN);
+    return rt::Value::integer(-1);
+  }
+  size_t sent = 0;
+  do {
+    const int ready = waitFor(c->socket, true, c->timeout);
+    if (ready <= 0) {
+      if (ready == 0) {
+        c->setError(kTimeout, "Timeout");
+      } else {
+        c->setSystemError(WSAGetLastError());
+      }
+      return rt::Value::integer(-1);
+    }
+    const int n = send(c->socket, text.data() + sent, static_cast<int>(text.size() - sent), 0);
+    if (n == SOCKET_ERROR) {
+      c->setSystemError(WSAGetLastError());
+      return rt::Value::integer(-1);
+    }
+    sent += static_cast<size_t>(n);
+    c->byteCount = n;
+  } while (all && sent < text.size());
+  c->byteCount = static_cast<int64_t>(sent);
+  return rt::Value::integer(static_cast<int64_t>(sent));
+}
+
+// Connects the object's socket to the first IPv4 address of the host.
+void connectTo(Connection& c, const std::string& address, int port) {
+  const hostent* host = gethostbyname(address.c_str());
+  if (!host || host->h_addrtype != AF_INET || !host->h_addr_list[0]) {
+    c.setError(host ? WSAHOST_NOT_FOUND : WSAGetLastError(), "Generic error in gethostbyname()");
+    return;
+  }
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<u_short>(port));
+  std::memcpy(&peer.sin_addr, host->h_addr_list[0], sizeof peer.sin_addr);
+
+  c.socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (!c.open()) {
+    c.setSystemError(WSAGetLastError());
+    return;
+  }
+  const BOOL keepAlive = TRUE;
+  setsockopt(c.socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&keepAlive),
+             sizeof keepAlive);
+  u_long nonBlocking = 1;
+  ioctlsocket(c.socket, FIONBIO, &nonBlocking);
+
+  if (connect(c.socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+    c.connected = true;
+  } else if (const int error = WSAGetLastError(); error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(c.socket, &writable);
+    FD_SET(c.socket, &failed);
+    timeval limit{c.timeout / 1000, (c.timeout % 1000) * 1000};
+    const int n = select(0, nullptr, &writable, &failed, c.timeout < 0 ? nullptr : &limit);
+    int pending = 0;
+    int length = sizeof pending;
+    if (n == 0) {
+      c.setError(kTimeout, "Timeout");
+    } else if (n == SOCKET_ERROR || FD_ISSET(c.socket, &failed) ||
+               getsockopt(c.socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&pending),
+                          &length) != 0 ||
+               pending != 0) {
+      c.setError(kConnectFailed, "Connection failed");
+    } else {
+      c.connected = true;
+    }
+  } else {
+    c.setSystemError(error);
+  }
+  nonBlocking = 0;
+  ioctlsocket(c.socket, FIONBIO, &nonBlocking);
+}
+
+rt::Value INETINIT(rt::Args&) {
+  if (socketSupportCount++ == 0) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(1, 1), &data);
+  }
+  return rt::Value();
+}
+
+rt::Value INETCLEANUP(rt::Args&) {
+  if (socketSupportCount > 0 && --socketSupportCount == 0) WSACleanup();
+  return rt::Value();
+}
+
+rt::Value INETCONNECT(rt::Args& args) {
+  if (!args[1].isText() || !args[2].isNumber()) return rt::argumentError("INETCONNECT", args);
+  auto c = std::make_unique<Connection>();
+  connectTo(*c, args[1].asText(), args.integer(2));
+  auto pointer = std::make_shared<rt::PointerData>(kPointerKind, c.release(), releaseConnection);
+  return rt::Value::pointer(std::move(pointer));
+}
+
+rt::Value INETERRORCODE(rt::Args& args) {
+  rt::Value substitute;
+  Connection* c = connectionArgument(args, "INETERRORCODE", substitute);
+  return c ? rt::Value::integer(c->errorCode) : substitute;
+}
+
+rt::Value INETERRORDESC(rt::Args& args) {
+  rt::Value substitute;
+  Connection* c = connectionArgument(args, "INETERRORDESC", substitute);
+  return c ? rt::Value::text(c->errorText) : substitute;
+}
+
+rt::Value INETSETTIMEOUT(rt::Args& args) {
+  rt::Value substitute;
+  Connection* c = connectionArgument(args, "INETSETTIMEOUT", substitute);
+  if (!c) return substitute;
+  const int previous = c->timeout;
+  if (args[2].isNumber()) c->timeout = args.integer(2);
+  return rt::Value::integer(previous);
+}
+
+rt::Value INETDATAREADY(rt::Args& args) {
+  rt::Value substitute;
+  Connection* c = connectionArgument(args, "INETDATAREADY", substitute);
+  if (!c) return substitute;
+  if (args.given(2) && !args[2].isNumber()) return rt::argumentError("INETDATAREADY", args);
+  if (!c->open()) {
+    c->setError(kClosedSocket, "Closed socket");
+    return rt::Value::logical(false);
+  }
+  c->clearError();
+  if (c->buffered() > 0) return rt::Value::integer(1);
+  const int ready = waitFor(c->socket, false, 0);
+  if (ready < 0) c->setSystemError(WSAGetLastError());
+  return rt::Value::integer(ready);
+}
+
+rt::Value INETRECVLINE(rt::Args& args) {
+  rt::Value substitute;
+  Connection* c = connectionArgument(args, "INETRECVLINE", substitute);
+  if (!c) return substitute;
+  if (!c->open()) {
+    c->setError(kClosedSocket, "Closed socket");
+    return rt::Value::integer(0);
+  }
+  c->clearError();
+  if (!c->connected) {
+    c->setSystemError(WSAENOTCONN);
+    c->byteCount = -1;
+    args.setRef(2, rt::Value::integer(c->byteCount));
+    return rt::Value();
+  }
+  std::string line;
+  const ReadEnd end = readBytes(*c, maxLengthArgument(args, 3), [&line](char b) {
+    line.push_back(b);
+    return line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+  });
+  rt::Value result;
+  if (end == ReadEnd::Done) {
+    line.resize(line.size() - 2);
+    c->byteCount = static_cast<int64_t>(line.size());
+    result = rt::Value::text(std::move(line));
+  } else {
+    failRead(*c, end, kLineOverrun);
+    if (end == ReadEnd::Overrun) result = rt::Value::text("");
+  }
+  args.setRef(2, rt::Value::integer(c->byteCount));
+  return result;
+}
+
+rt::Value INETRECVENDBLOCK(rt::Args& args) {
+  rt::Value substitute;
+  Connection* c = connectionArgument(args, "INETRECVENDBLOCK", substitute);
+  if (!c) return substitute;
+  if (!c->open()) {
+    c->setError(kClosedSocket, "Closed socket");
+    args.setRef(3, rt::Value::integer(-1));
+    return rt::Value::text("");
+  }
+  c->clearError();
+
+  std::vector<std::string> markers;
+  if (args[2].isArray()) {
+    for (const rt::Value& m : *args[2].asArray()) {
+      if (m.isText() && !m.asText().empty()) markers.push_back(m.asText());
+    }
+  } else if (args[2].isText() && !args[2].asText().empty()) {
+    markers.push_back(args[2].asText());
+  } else if (!args.given(2)) {
+    markers.push_back("\r\n");
+  }
+
+  if (!c->connected) {
+    c->setSystemError(WSAENOTCONN);
+    args.setRef(3, rt::Value::integer(-1));
+    return rt::Value::text("");
+  }
+
+  // A marker ends the block only with at least one byte before it; the byte that
+  // completes it is not stored.
+  std::string block;
+  size_t markerLength = 0;
+  const ReadEnd end = readBytes(*c, maxLengthArgument(args, 4), [&](char b) {
+    for (const std::string& marker : markers) {
+      if (b == marker.back() && block.size() >= marker.size() &&
+          block.compare(block.size() - (marker.size() - 1), marker.size() - 1, marker, 0,
+                        marker.size() - 1) == 0) {
+        markerLength = marker.size();
+        return true;
+      }
+    }
+    block.push_back(b);
+    return false;
+  });
+  if (end != ReadEnd::Done) {
+    failRead(*c, end, kTimeout);
+    args.setRef(3, rt::Value::integer(c->byteCount));
+    return rt::Value::text("");
+  }
+  block.resize(block.size() - (markerLength - 1));
+  c->byteCount = static_cast<int64_t>(block.size());
+  args.setRef(3, rt::Value::integer(c->byteCount));
+  return rt::Value::text(std::move(block));
+}
+
+rt::Value INETSEND(rt::Args& args) { return sendText(args, "INETSEND", false); }
+
+rt::Value INETSENDALL(rt::Args& args) { return sendText(args, "INETSENDALL", true); }
+
+rt::Value INETCLOSE(rt::Args& args) {
+  rt::Value substitute;
+  Connection* c = connectionArgument(args, "INETCLOSE", substitute);
+  if (!c) return substitute;
+  if (!c->open()) return rt::Value::integer(-1);
+  shutdown(c->socket, SD_BOTH);
+  const int result = closesocket(c->socket);
+  c->socket = INVALID_SOCKET;
+  c->connected = false;
+  return rt::Value::integer(result);
+}
+
+constexpr std::array<rt::FunctionDef, 12> kConnectionFunctions{{
+    {"INETINIT", INETINIT},
+    {"INETCLEANUP", INETCLEANUP},
+    {"INETCONNECT", INETCONNECT},
+    {"INETERRORCODE", INETERRORCODE},
+    {"INETERRORDESC", INETERRORDESC},
+    {"INETSETTIMEOUT", INETSETTIMEOUT},
+    {"INETDATAREADY", INETDATAREADY},
+    {"INETRECVLINE", INETRECVLINE},
+    {"INETRECVENDBLOCK", INETRECVENDBLOCK},
+    {"INETSEND", INETSEND},
+    {"INETSENDALL", INETSENDALL},
+    {"INETCLOSE", INETCLOSE},
+}};
+
+}  // namespace
+
+std::span<const rt::FunctionDef> connectionFunctions() { return kConnectionFunctions; }
+
+void waitForPendingData(const rt::Value& connection) {
+  Connection* c = asConnection(connection);
+  if (!c || !c->open() || !c->connected || c->buffered() > 0) return;
+  waitFor(c->socket, false, -1);
+}
+
+}  // namespace client
