@@ -1,0 +1,59 @@
+#include "client_fixture.h"
+
+#include "client/client_module.h"
+#include "client/configuration.h"
+#include "client/waits.h"
+
+namespace client_test {
+
+namespace {
+
+void registerModulesOnce() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  client::registerClientModule();
+  registerFakeServices();
+}
+
+}  // namespace
+
+void ClientTest::SetUp() {
+  registerModulesOnce();
+  resetFakes();
+  client::resetState();
+  client::clientWaits() = client::ClientWaits();
+  client::configEnvironment() = client::defaultConfigEnvironment();
+  previousPlatform_ = &rt::platform();
+  rt::setPlatform(&platform_);
+  terminal_ = rt::makeTerminal(25, 80);
+  previousTerminal_ = rt::setCurrentTerminal(terminal_.get());
+  previousHandler_ = rt::setErrorHandler([this](const rt::ErrorInfo& error) {
+    errors_.push_back(error);
+    return rt::ErrorOutcome{rt::ErrorOutcome::Default, rt::Value()};
+  });
+  rt::setExitHook([](int code) { throw ProgramExit{code}; });
+  rt::keyboardClear();
+}
+
+void ClientTest::TearDown() {
+  rt::setErrorHandler(previousHandler_);
+  rt::setCurrentTerminal(previousTerminal_);
+  terminal_.reset();
+  rt::setPlatform(previousPlatform_);
+  client::resetState();
+}
+
+std::string ClientTest::rowText(int row) const {
+  std::string text;
+  for (int col = 0; col < terminal_->cols; ++col) {
+    text.push_back(static_cast<char>(cell(row, col).character));
+  }
+  return text;
+}
+
+const rt::ScreenCell& ClientTest::cell(int row, int col) const {
+  return terminal_->cells[static_cast<size_t>(row * terminal_->cols + col)];
+}
+
+}  // namespace client_test

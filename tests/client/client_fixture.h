@@ -1,0 +1,69 @@
+// The fixture of the client's native tests: the client module and the stand-ins
+// registered, a terminal object of 25 x 80 without a driver, a platform that
+// records debug output and whose clock the test sets, an error handler that records
+// every error and answers Default, and a process exit that throws instead.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_services.h"
+#include "runtime/platform.h"
+#include "runtime/terminal.h"
+#include "runtime/vm.h"
+
+namespace client_test {
+
+struct TestPlatform : rt::Platform {
+  void debugOutput(std::string_view line) override { debugLines.emplace_back(line); }
+  std::string clipboardText(bool) override { return {}; }
+  bool setClipboardText(std::string_view, bool) override { return false; }
+  void tone(double frequency, double duration) override { tones.push_back({frequency, duration}); }
+  std::string executablePath() override { return exePath; }
+  void* moduleInstance() override { return nullptr; }
+  void sleepMilliseconds(int) override {}
+  // Each reading advances the clock by `clockStep` seconds.
+  double secondsOfDay() override {
+    const double now = clock;
+    clock += clockStep;
+    return now;
+  }
+  int32_t today() override { return 0; }
+
+  std::vector<std::string> debugLines;
+  std::vector<std::pair<double, double>> tones;
+  std::string exePath = "C:\\zemra\\zclient.exe";
+  double clock = 3600;
+  double clockStep = 0;
+};
+
+// Thrown by the exit hook in place of ending the process.
+struct ProgramExit {
+  int code;
+};
+
+class ClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The text of a screen row (characters only).
+  std::string rowText(int row) const;
+  const rt::ScreenCell& cell(int row, int col) const;
+  // Debug lines written since the test began.
+  const std::vector<std::string>& traces() const { return platform_.debugLines; }
+
+  TestPlatform platform_;
+  std::vector<rt::ErrorInfo> errors_;
+  std::unique_ptr<rt::Terminal> terminal_;
+
+ private:
+  rt::Platform* previousPlatform_ = nullptr;
+  rt::Terminal* previousTerminal_ = nullptr;
+  rt::ErrorHandler previousHandler_;
+};
+
+}  // namespace client_test

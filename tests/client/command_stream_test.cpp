@@ -1,0 +1,357 @@
+// The command stream: taking commands off a block, splitting, inflating and
+// interleaving screen planes, and applying whole blocks read from the terminal
+// connection.
+#include "client/command_stream.h"
+
+#include <zlib.h>
+
+#include <array>
+
+#include "client/client_module.h"
+#include "client_fixture.h"
+
+namespace client_test {
+namespace {
+
+using client::state;
+
+std::string deflated(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size,
+           reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
+  out.resize(size);
+  return out;
+}
+
+// An "SCR" command of a rectangle with its two planes.
+std::string screenCommand(int top, int left, int bottom, int right, const std::string& chars,
+                          const std::string& attrs) {
+  return "<SCR>" + std::to_string(top) + ";" + std::to_string(left) + ";" +
+         std::to_string(bottom) + ";" + std::to_string(right) + ";" +
+         std::to_string(chars.size()) + "</E?>" + chars + attrs + "</E?></SCR>";
+}
+
+std::string withMarker(const std::string& block) {
+  return block + std::string(client::kBlockEndMarker);
+}
+
+// ---------------------------------------------------------------------------
+// Taking commands off a block
+
+struct FetchCase {
+  std::string block;
+  std::string tag;
+  std::string payload;  // "old" when the payload stays as it was
+  std::string rest;
+};
+
+class FetchCommandTest : public ::testing::TestWithParam<FetchCase> {};
+
+TEST_P(FetchCommandTest, TakesTheCommandAtTheFront) {
+  const FetchCase& c = GetParam();
+  std::string block = c.block;
+  std::string payload = "old";
+  EXPECT_EQ(client::fetchCommand(block, payload), c.tag);
+  EXPECT_EQ(payload, c.payload);
+  EXPECT_EQ(block, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, FetchCommandTest,
+    ::testing::Values(FetchCase{"<SCR>abc</SCR><CRS>1</CRS>", "SCR", "abc", "<CRS>1</CRS>"},
+                      FetchCase{"<A></A>", "A", "", ""},
+                      FetchCase{"<A>a</A>b</A>", "A", "a", "b</A>"},
+                      FetchCase{"x<A>a</A>", "", "old", "x<A>a</A>"},
+                      FetchCase{"", "", "old", ""},
+                      FetchCase{"<SCR", "", "old", "<SCR"},
+                      FetchCase{"<SCR>abc", "", "old", "abc"},
+                      FetchCase{"<a>1</A>", "", "old", "1</A>"},
+                      FetchCase{"<A>1</B>", "", "old", "1</B>"},
+                      FetchCase{"\r\n<A>1</A>", "", "old", "\r\n<A>1</A>"},
+                      FetchCase{"<>x</>rest", "", "x", "rest"}));
+
+struct SplitCase {
+  std::string text;
+  std::string separator;
+  std::vector<std::string> pieces;
+  std::string rest;
+};
+
+class SplitBySeparatorTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitBySeparatorTest, ReturnsPiecesFollowedBySeparator) {
+  const SplitCase& c = GetParam();
+  std::string text = c.text;
+  EXPECT_EQ(client::splitBySeparator(text, c.separator), c.pieces);
+  EXPECT_EQ(text, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SplitBySeparatorTest,
+    ::testing::Values(SplitCase{"a,b,c", ",", {"a", "b"}, "c"}, SplitCase{"abc", ",", {}, "abc"},
+                      SplitCase{"a,,b,", ",", {"a", "", "b"}, ""},
+                      SplitCase{"x,y", "", {}, "x,y"},
+                      SplitCase{"h</E?>d</E?>tail", "</E?>", {"h", "d"}, "tail"}));
+
+TEST_F(ClientTest, Str2aLeavesTheLastPartInAVariablePassedByReference) {
+  rt::Value text = rt::Value::text("1;2;3");
+  std::array<rt::CallArg, 2> args{rt::CallArg::byRef(text), rt::CallArg(rt::Value::text(";"))};
+  const rt::Value pieces = rt::callByName("STR2A", args);
+  ASSERT_TRUE(pieces.isArray());
+  ASSERT_EQ(pieces.asArray()->size(), 2u);
+  EXPECT_EQ((*pieces.asArray())[0].asText(), "1");
+  EXPECT_EQ((*pieces.asArray())[1].asText(), "2");
+  EXPECT_EQ(text.asText(), "3");
+}
+
+TEST_F(ClientTest, FetchCommandIsNotReachableByName) {
+  EXPECT_EQ(rt::findFunction("TRMFETCHCOMMAND"), nullptr);
+  EXPECT_EQ(rt::findFunction("TRMRECEIVEALINE"), nullptr);
+  EXPECT_EQ(rt::findFunction("EXEFILEPATH"), nullptr);
+  EXPECT_NE(rt::findFunction("TRMRECEIVESERVER"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Planes
+
+TEST(InflatePlaneTest, GivesTheInflatedBytesWithinTheCapacity) {
+  const std::string bytes(2000, 'x');
+  EXPECT_EQ(client::inflatePlane(deflated(bytes), 2000), bytes);
+  EXPECT_EQ(client::inflatePlane(deflated("abc"), 2000), "abc");
+  EXPECT_EQ(client::inflatePlane(deflated("abc") + "trailing bytes", 3), "abc");
+  EXPECT_EQ(client::inflatePlane(deflated(""), 0), "");
+}
+
+TEST(InflatePlaneTest, GivesNoneForBadOrOversizedStreams) {
+  const std::string stream = deflated(std::string(2000, 'x'));
+  EXPECT_EQ(client::inflatePlane(stream, 1999), std::nullopt);
+  EXPECT_EQ(client::inflatePlane(stream.substr(0, stream.size() / 2), 2000), std::nullopt);
+  std::string damaged = stream;
+  damaged[0] = 'Q';
+  EXPECT_EQ(client::inflatePlane(damaged, 2000), std::nullopt);
+  EXPECT_EQ(client::inflatePlane("", 10), std::nullopt);
+  EXPECT_EQ(client::inflatePlane(deflated("abc"), -5), std::nullopt);
+}
+
+TEST(MixPlanesTest, InterleavesCharactersAndAttributes) {
+  using Plane = std::optional<std::string>;
+  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XY")), "aXbY");
+  EXPECT_EQ(client::mixPlanes(Plane("abc"), Plane("X")), "aXbXcX");
+  EXPECT_EQ(client::mixPlanes(Plane("ab"), std::nullopt), "a b ");
+  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("")), "ab");
+  EXPECT_EQ(client::mixPlanes(std::nullopt, Plane("XY")), "");
+}
+
+// ---------------------------------------------------------------------------
+// Applying blocks read from the terminal connection
+
+class ReceiveTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    peer_ = std::make_shared<FakePeer>();
+    fakes().peers[2012] = peer_;
+    state().commSocket =
+        rt::callByName("INETCONNECT", {rt::Value::text("host"), rt::Value::integer(2012)});
+  }
+
+  // Delivers bytes and runs one receive tick.
+  void receive(const std::string& bytes) {
+    peer_->incoming += bytes;
+    rt::callByName("TRMRECEIVESERVER");
+  }
+
+  int errorCode() { return fakeConnection(state().commSocket)->errorCode; }
+
+  std::shared_ptr<FakePeer> peer_;
+};
+
+std::string seqText(int n) {
+  std::string digits = std::to_string(n);
+  return std::string(10 - digits.size(), ' ') + digits;
+}
+
+TEST_F(ReceiveTest, IdThenCursorMovesTheCursorAndCountsOneCommand) {
+  const std::string block = "<ID>whatever</ID><CRS>5;10;1</CRS>";
+  receive(withMarker(block));
+  EXPECT_EQ(terminal_->cursorRow, 5);
+  EXPECT_EQ(terminal_->cursorCol, 10);
+  EXPECT_EQ(terminal_->cursorShape, 1);
+  EXPECT_EQ(state().commandSeq, 1);
+  EXPECT_EQ(state().bytesReceived, static_cast<int64_t>(block.size()));
+  ASSERT_EQ(traces().size(), 2u);
+  EXPECT_EQ(traces()[0], "if INetDataReady( commSocket,100 ) >= 0   " + seqText(1) + "   " +
+                             seqText(0));
+  EXPECT_EQ(traces()[1], "Client:   " + seqText(1) + "   CRS");
+  EXPECT_EQ(callsStartingWith("INETSETTIMEOUT"),
+            (std::vector<std::string>{"INETSETTIMEOUT(<conn>,10)", "INETSETTIMEOUT(<conn>,-1)"}));
+  EXPECT_FALSE(state().isReceiving);
+}
+
+TEST_F(ReceiveTest, IdleConnectionOnlyPolls) {
+  rt::callByName("TRMRECEIVESERVER");
+  EXPECT_TRUE(traces().empty());
+  EXPECT_TRUE(callsStartingWith("INETRECVENDBLOCK").empty());
+}
+
+TEST_F(ReceiveTest, NothingHappensWithoutTerminalConnection) {
+  state().commSocket = rt::Value();
+  receive(withMarker("<CRS>5;10;1</CRS>"));
+  EXPECT_EQ(terminal_->cursorRow, 0);
+  EXPECT_TRUE(traces().empty());
+}
+
+TEST_F(ReceiveTest, LineEndBetweenCommandsStopsTheBlock) {
+  receive(withMarker("<CRS>5;10;1</CRS>\r\n<CRS>7;3;2</CRS>"));
+  EXPECT_EQ(terminal_->cursorRow, 5);
+  EXPECT_EQ(terminal_->cursorCol, 10);
+  EXPECT_EQ(state().commandSeq, 1);
+}
+
+TEST_F(ReceiveTest, UnknownTagBetweenKnownOnesIsSkipped) {
+  receive(withMarker("<CRS>1;1;1</CRS><FOO>bar</FOO><CRS>2;3;2</CRS>"));
+  EXPECT_EQ(terminal_->cursorRow, 2);
+  EXPECT_EQ(terminal_->cursorCol, 3);
+  EXPECT_EQ(terminal_->cursorShape, 2);
+  EXPECT_EQ(state().commandSeq, 2);
+}
+
+TEST_F(ReceiveTest, BlankOrCutBlocksAreDroppedWhole) {
+  receive(withMarker(" \r\n\t"));
+  EXPECT_EQ(state().bytesReceived, 0);
+  receive("<CRS>5;10;1</CRS>");  // no marker: the wait runs out
+  EXPECT_EQ(terminal_->cursorRow, 0);
+  EXPECT_EQ(errorCode(), -1);
+  EXPECT_EQ(state().bytesReceived, 0);
+  receive(withMarker("<CRS>5;10;1</CRS>"));
+  EXPECT_EQ(terminal_->cursorRow, 5);
+}
+
+TEST_F(ReceiveTest, ClockSwitchIsOnOnlyForExactlyTrue) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"TRUE", true}, {"true", false}, {"TRUE ", false}, {"FALSE", false}, {"", false}};
+  for (const auto& [payload, on] : cases) {
+    state().clockOn = !on;
+    receive(withMarker("<CLK_ONOFF>" + payload + "</CLK_ONOFF>"));
+    EXPECT_EQ(state().clockOn, on) << "payload '" << payload << "'";
+  }
+  EXPECT_EQ(traces().back(), "Client:   " + seqText(5) + "   CLK_ONOFF");
+}
+
+TEST_F(ReceiveTest, ClockSettingsAndMusicAreApplied) {
+  std::vector<double> frequencies;
+  static std::vector<double>* recorded;
+  recorded = &frequencies;
+  terminal_->ops.Tone = [](rt::Terminal*, double frequency, double) {
+    recorded->push_back(frequency);
+  };
+  receive(withMarker("<CLK_INFO>2;70;W+/B</CLK_INFO><MUSIC>WAITON</MUSIC>"));
+  ASSERT_EQ(state().clockInfo.asArray()->size(), 3u);
+  EXPECT_EQ((*state().clockInfo.asArray())[1].asInteger(), 70);
+  EXPECT_EQ(frequencies, (std::vector<double>{800, 1600}));
+  EXPECT_EQ(traces().back(), "Client:   " + seqText(2) + "   MUSIC");
+}
+
+TEST_F(ReceiveTest, FullScreenRegionRepaintsEveryCell) {
+  std::string chars(2000, ' ');
+  std::string attrs(2000, '\0');
+  for (size_t i = 0; i < chars.size(); ++i) {
+    chars[i] = static_cast<char>('A' + i % 26);
+    attrs[i] = static_cast<char>(i % 256);
+  }
+  receive(withMarker(screenCommand(0, 0, 24, 79, deflated(chars), deflated(attrs))));
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) {
+      const size_t i = static_cast<size_t>(row * 80 + col);
+      ASSERT_EQ(cell(row, col).character, static_cast<uint8_t>(chars[i])) << row << "," << col;
+      ASSERT_EQ(cell(row, col).colour, static_cast<uint8_t>(attrs[i])) << row << "," << col;
+    }
+  }
+  EXPECT_EQ(state().screensReceived, 1);
+  ASSERT_EQ(traces().size(), 3u);
+  EXPECT_EQ(traces()[1], "Client:   " + seqText(1) + "   SCR   " + seqText(0));
+  EXPECT_EQ(traces()[2], "Client:   " + seqText(1) + "   SCR   " + seqText(1));
+}
+
+TEST_F(ReceiveTest, DamagedAttributePlaneShowsAttribute32) {
+  std::string attrs = deflated(std::string(10, '\x1F'));
+  attrs[2] ^= 0x55;
+  attrs[3] ^= 0x55;
+  receive(withMarker(screenCommand(3, 0, 3, 9, deflated("0123456789"), attrs)));
+  for (int col = 0; col < 10; ++col) {
+    EXPECT_EQ(cell(3, col).character, static_cast<uint16_t>('0' + col));
+    EXPECT_EQ(cell(3, col).colour, 32);
+  }
+}
+
+TEST_F(ReceiveTest, ShortCellBufferRestoresOnlyItsCompleteCells) {
+  // Ten cells in the rectangle, five characters in the plane.
+  receive(withMarker(screenCommand(1, 0, 1, 9, deflated("ABCDE"), deflated("\x1E"))));
+  EXPECT_EQ(rowText(1).substr(0, 10), "ABCDE     ");
+  EXPECT_EQ(cell(1, 4).colour, 0x1E);
+  EXPECT_EQ(cell(1, 5).colour, rt::ScreenCell().colour);
+  // An attribute plane of no bytes: the buffer is the characters alone.
+  receive(withMarker(screenCommand(2, 0, 2, 3, deflated("a\x1b" "c\x1d"), deflated(""))));
+  EXPECT_EQ(cell(2, 0).character, 'a');
+  EXPECT_EQ(cell(2, 0).colour, 0x1B);
+  EXPECT_EQ(cell(2, 1).character, 'c');
+  EXPECT_EQ(cell(2, 2).character, ' ');
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ReceiveTest, MissingRegionPiecesAreBoundErrors) {
+  receive(withMarker("<SCR>0;0;0;0</E?></SCR>"));
+  ASSERT_FALSE(errors_.empty());
+  EXPECT_EQ(errors_[0].subCode, 1132);
+  EXPECT_EQ(errors_[0].description, "Bound error");
+  EXPECT_EQ(state().screensReceived, 1);
+  receive(withMarker("<CRS>4;4</CRS>"));
+  EXPECT_EQ(errors_.back().subCode, 1132);
+}
+
+TEST_F(ReceiveTest, BreakEndsTheCodeBlockAndTheNextCommandApplies) {
+  receive(withMarker("<BLK>BREAK(1), UIDEBUG('not reached')</BLK><CRS>3;4;1</CRS>"));
+  EXPECT_EQ(terminal_->cursorRow, 3);
+  EXPECT_EQ(terminal_->cursorCol, 4);
+  for (const std::string& line : traces()) EXPECT_EQ(line.find("not reached"), std::string::npos);
+  EXPECT_EQ(traces()[traces().size() - 2], "Client:   " + seqText(1) + "   BLK");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ReceiveTest, CodeBlockEvaluatesItsExpressionsInOrder) {
+  receive(withMarker("<BLK>UIDEBUG('one'), UIDEBUG('two', v)</BLK>"));
+  ASSERT_GE(traces().size(), 3u);
+  EXPECT_EQ(traces()[1], "one");
+  EXPECT_EQ(traces()[2], "two");
+}
+
+TEST_F(ReceiveTest, CodeBlockThatDoesNotCompileGoesToTheErrorHandler) {
+  receive(withMarker("<BLK>1 +* )</BLK><CRS>3;4;1</CRS>"));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].subsystem, "BASE");
+  EXPECT_EQ(errors_[0].subCode, 1449);
+  EXPECT_EQ(errors_[0].description, "Syntax error");
+  EXPECT_EQ(errors_[0].operation, "&");
+  EXPECT_FALSE(errors_[0].canRetry);
+  EXPECT_FALSE(errors_[0].canDefault);
+  // The test handler returns; the client goes on with the block.
+  EXPECT_EQ(terminal_->cursorRow, 3);
+}
+
+TEST_F(ReceiveTest, CodeBlockCannotReachPrivateFunctions) {
+  receive(withMarker("<BLK>TRMFETCHCOMMAND('<A>1</A>', '')</BLK>"));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].subCode, 1001);
+}
+
+TEST_F(ReceiveTest, NestedReceiveReturnsAtOnceWhileABlockIsApplied) {
+  peer_->incoming = withMarker("<BLK>TRMRECEIVESERVER()</BLK>") + withMarker("<CRS>9;9;1</CRS>");
+  rt::callByName("TRMRECEIVESERVER");
+  EXPECT_EQ(terminal_->cursorRow, 0);  // the nested call read nothing
+  rt::callByName("TRMRECEIVESERVER");
+  EXPECT_EQ(terminal_->cursorRow, 9);
+}
+
+}  // namespace
+}  // namespace client_test

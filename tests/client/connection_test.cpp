@@ -1,0 +1,363 @@
+// The connection operations against a peer on the loopback interface, written
+// here with plain Winsock so that it shares nothing with the code under test.
+#include "client/connection.h"
+
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "runtime/vm.h"
+
+namespace {
+
+const std::string kMarker = "|/END\\|";
+
+// A listening socket on 127.0.0.1 and the one connection it accepts.
+class Peer {
+ public:
+  Peer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 4);
+    int length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Peer() {
+    if (accepted_ != INVALID_SOCKET) closesocket(accepted_);
+    closesocket(listener_);
+  }
+  int port() const { return port_; }
+  void accept() { accepted_ = ::accept(listener_, nullptr, nullptr); }
+  void send(const std::string& bytes) {
+    ::send(accepted_, bytes.data(), static_cast<int>(bytes.size()), 0);
+  }
+  std::string receive(size_t count) {
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < count) {
+      const int n = recv(accepted_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+  }
+  void close() {
+    closesocket(accepted_);
+    accepted_ = INVALID_SOCKET;
+  }
+  // Closes with a reset instead of the orderly close.
+  void reset() {
+    linger abort{1, 0};
+    setsockopt(accepted_, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort),
+               sizeof abort);
+    close();
+  }
+
+ private:
+  SOCKET listener_ = INVALID_SOCKET;
+  SOCKET accepted_ = INVALID_SOCKET;
+  int port_ = 0;
+};
+
+// A port on which nothing listens.
+int closedPort() {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  int length = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  closesocket(s);
+  return ntohs(address.sin_port);
+}
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      rt::registerModule("NETTEST", client::connectionFunctions());
+    }
+  }
+
+  void SetUp() override {
+    previousHandler_ = rt::setErrorHandler([this](const rt::ErrorInfo& error) {
+      errors_.push_back(error);
+      return rt::ErrorOutcome{rt::ErrorOutcome::Default, rt::Value()};
+    });
+    call("INETINIT");
+  }
+  void TearDown() override {
+    call("INETCLEANUP");
+    rt::setErrorHandler(previousHandler_);
+  }
+
+  static rt::Value call(const char* name, std::initializer_list<rt::Value> args = {}) {
+    return rt::callByName(name, args);
+  }
+
+  rt::Value connectTo(const Peer& peer) {
+    rt::Value c = call("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(peer.port())});
+    EXPECT_EQ(code(c), 0) << text(c);
+    return c;
+  }
+
+  static int64_t code(const rt::Value& c) { return call("INETERRORCODE", {c}).asInteger(); }
+  static std::string text(const rt::Value& c) { return call("INETERRORDESC", {c}).asText(); }
+  static void setTimeout(const rt::Value& c, int ms) {
+    call("INETSETTIMEOUT", {c, rt::Value::integer(ms)});
+  }
+
+  // INETRECVLINE with the count by reference (and a maximum length when given).
+  static rt::Value recvLine(const rt::Value& c, int64_t& count, int maxLength = 0) {
+    rt::Value n;
+    std::vector<rt::CallArg> args{rt::CallArg(c), rt::CallArg::byRef(n)};
+    if (maxLength) args.emplace_back(rt::Value::integer(maxLength));
+    rt::Value line = rt::callByName("INETRECVLINE", args);
+    count = n.asInteger();
+    return line;
+  }
+  static rt::Value recvBlock(const rt::Value& c, int64_t& count, int maxLength = 0) {
+    rt::Value n;
+    std::vector<rt::CallArg> args{rt::CallArg(c), rt::CallArg(rt::Value::text(kMarker)),
+                                  rt::CallArg::byRef(n)};
+    if (maxLength) args.emplace_back(rt::Value::integer(maxLength));
+    rt::Value block = rt::callByName("INETRECVENDBLOCK", args);
+    count = n.asInteger();
+    return block;
+  }
+  static int64_t dataReady(const rt::Value& c) {
+    return call("INETDATAREADY", {c, rt::Value::integer(100)}).asInteger();
+  }
+
+  std::vector<rt::ErrorInfo> errors_;
+
+ private:
+  rt::ErrorHandler previousHandler_;
+};
+
+TEST_F(ConnectionTest, RefusedConnectFailsWithCode2) {
+  const rt::Value c =
+      call("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(closedPort())});
+  EXPECT_EQ(code(c), 2);
+  EXPECT_EQ(text(c), "Connection failed");
+}
+
+TEST_F(ConnectionTest, UnknownHostGivesTheResolverError) {
+  const rt::Value c =
+      call("INETCONNECT", {rt::Value::text("no-such-host.invalid"), rt::Value::integer(2011)});
+  EXPECT_EQ(code(c), 11001);
+  EXPECT_EQ(text(c), "Generic error in gethostbyname()");
+  EXPECT_EQ(call("INETCLOSE", {c}).asInteger(), -1);  // no socket was made
+}
+
+TEST_F(ConnectionTest, SendOnFailedConnectFailsAtOnce) {
+  const rt::Value c =
+      call("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(closedPort())});
+  EXPECT_EQ(call("INETSENDALL", {c, rt::Value::text("65\r\n")}).asInteger(), -1);
+  EXPECT_EQ(code(c), WSAENOTCONN);
+  EXPECT_EQ(text(c), "Unknown error\n");
+  EXPECT_EQ(call("INETSEND", {c, rt::Value::text("x")}).asInteger(), -1);
+}
+
+TEST_F(ConnectionTest, SendsReachThePeer) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  EXPECT_EQ(call("INETSEND", {c, rt::Value::text("hello")}).asInteger(), 5);
+  EXPECT_EQ(call("INETSEND", {c, rt::Value::text("abcdef"), rt::Value::integer(2)}).asInteger(),
+            2);
+  EXPECT_EQ(peer.receive(7), "helloab");
+
+  const std::string big(300000, 'k');
+  std::string received;
+  std::thread reader([&] { received = peer.receive(big.size()); });
+  EXPECT_EQ(call("INETSENDALL", {c, rt::Value::text(big)}).asInteger(),
+            static_cast<int64_t>(big.size()));
+  reader.join();
+  EXPECT_EQ(received, big);
+  EXPECT_EQ(code(c), 0);
+}
+
+TEST_F(ConnectionTest, LinesAfterTheFirstStayBuffered) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  EXPECT_EQ(dataReady(c), 0);
+  peer.send("one\r\ntwo\r\n");
+  int64_t count = 0;
+  EXPECT_EQ(recvLine(c, count).asText(), "one");
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(dataReady(c), 1);  // "two" is in the connection's buffer
+  EXPECT_EQ(recvLine(c, count).asText(), "two");
+  EXPECT_EQ(dataReady(c), 0);
+}
+
+TEST_F(ConnectionTest, BlocksEndAtAMarkerWithBytesBeforeIt) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  peer.send(kMarker + "abc" + kMarker + "<A>1</A>" + kMarker + "x");
+  int64_t count = 0;
+  EXPECT_EQ(recvBlock(c, count).asText(), kMarker + "abc");
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(recvBlock(c, count).asText(), "<A>1</A>");
+  EXPECT_EQ(dataReady(c), 1);
+}
+
+TEST_F(ConnectionTest, MarkerSplitAcrossTwoSends) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  setTimeout(c, 5000);
+  std::thread writer([&] {
+    peer.send("<A>1</A>|/EN");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    peer.send("D\\|next");
+  });
+  int64_t count = 0;
+  const rt::Value block = recvBlock(c, count);
+  writer.join();
+  EXPECT_EQ(block.asText(), "<A>1</A>");
+  EXPECT_EQ(count, 8);
+}
+
+TEST_F(ConnectionTest, PauseInABlockTimesOutAndDropsItsBytes) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  setTimeout(c, 10);
+  peer.send("abc");
+  int64_t count = 0;
+  EXPECT_EQ(recvBlock(c, count).asText(), "");
+  EXPECT_EQ(count, -2);
+  EXPECT_EQ(code(c), -1);
+  EXPECT_EQ(text(c), "Timeout");
+  peer.send("def" + kMarker);
+  setTimeout(c, 5000);
+  EXPECT_EQ(recvBlock(c, count).asText(), "def");
+  EXPECT_EQ(code(c), 0);
+
+  setTimeout(c, 10);
+  EXPECT_TRUE(recvLine(c, count).isNil());
+  EXPECT_EQ(count, -2);
+  EXPECT_EQ(code(c), -1);
+}
+
+TEST_F(ConnectionTest, PeerCloseReadsAsConnectionClosed) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  peer.close();
+  EXPECT_EQ(dataReady(c), 1);
+  int64_t count = 99;
+  EXPECT_TRUE(recvLine(c, count).isNil());
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(code(c), -2);
+  EXPECT_EQ(text(c), "Connection closed");
+  EXPECT_EQ(recvBlock(c, count).asText(), "");
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(code(c), -2);
+}
+
+TEST_F(ConnectionTest, PeerResetReadsAs10054) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  peer.reset();
+  EXPECT_EQ(dataReady(c), 1);
+  int64_t count = 0;
+  EXPECT_EQ(recvBlock(c, count).asText(), "");
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(code(c), 10054);
+  EXPECT_EQ(text(c), "Unknown error\n");
+}
+
+TEST_F(ConnectionTest, MaximumLengthsOverrun) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  peer.send("abcdefgh\r\nabcdefgh" + kMarker);
+  int64_t count = 0;
+  EXPECT_EQ(recvLine(c, count, 5).asText(), "");
+  EXPECT_EQ(count, -2);
+  EXPECT_EQ(code(c), -3);
+  EXPECT_EQ(text(c), "Buffer overrun");
+  EXPECT_EQ(recvLine(c, count).asText(), "fgh");
+  EXPECT_EQ(recvBlock(c, count, 5).asText(), "");
+  EXPECT_EQ(count, -2);
+  EXPECT_EQ(code(c), -1);
+  EXPECT_EQ(text(c), "Buffer overrun");
+}
+
+TEST_F(ConnectionTest, ClosedConnectionAnswersClosedSocket) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  EXPECT_EQ(call("INETCLOSE", {c}).asInteger(), 0);
+  EXPECT_EQ(call("INETCLOSE", {c}).asInteger(), -1);
+  EXPECT_EQ(code(c), 0);  // closing leaves the code alone
+  const rt::Value ready = call("INETDATAREADY", {c});
+  EXPECT_TRUE(ready.isLogical());
+  EXPECT_FALSE(ready.asLogical());
+  EXPECT_EQ(code(c), -4);
+  EXPECT_EQ(text(c), "Closed socket");
+  int64_t count = 0;
+  EXPECT_EQ(recvLine(c, count).asInteger(), 0);
+  EXPECT_EQ(recvBlock(c, count).asText(), "");
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(call("INETSENDALL", {c, rt::Value::text("x")}).asInteger(), 0);
+  EXPECT_EQ(code(c), -4);
+}
+
+TEST_F(ConnectionTest, TimeOutSettingReturnsThePreviousOne) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  EXPECT_EQ(call("INETSETTIMEOUT", {c, rt::Value::integer(10)}).asInteger(), -1);
+  EXPECT_EQ(call("INETSETTIMEOUT", {c}).asInteger(), 10);
+  EXPECT_EQ(call("INETSETTIMEOUT", {c}).asInteger(), 10);
+}
+
+TEST_F(ConnectionTest, WrongArgumentsAreArgumentErrors) {
+  call("INETERRORCODE", {rt::Value::text("not a connection")});
+  call("INETCONNECT", {rt::Value::integer(1), rt::Value::integer(2)});
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  call("INETDATAREADY", {c, rt::Value::text("100")});
+  ASSERT_EQ(errors_.size(), 3u);
+  EXPECT_EQ(errors_[0].subCode, 3012);
+  EXPECT_EQ(errors_[0].operation, "INETERRORCODE");
+  EXPECT_EQ(errors_[1].operation, "INETCONNECT");
+  EXPECT_EQ(errors_[2].operation, "INETDATAREADY");
+}
+
+TEST_F(ConnectionTest, DataWaitReturnsWhenDataArrives) {
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer.send("line\r\nrest");
+  });
+  client::waitForPendingData(c);
+  writer.join();
+  EXPECT_EQ(dataReady(c), 1);
+  int64_t count = 0;
+  EXPECT_EQ(recvLine(c, count).asText(), "line");
+  client::waitForPendingData(c);  // "rest" is buffered: returns at once
+  call("INETCLOSE", {c});
+  client::waitForPendingData(c);  // closed: returns at once
+}
+
+}  // namespace
