@@ -23,7 +23,7 @@ if(WIN32)
   target_include_directories(client_net PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(client_net PUBLIC client_core rt_core ws2_32 user32)
 
-  if(TARGET rt_win32 AND TARGET console)
+  if(TARGET rt_win32 AND TARGET console AND TARGET rt_core)
   add_executable(zclient WIN32 ${client_dir}/zclient_main.cpp)
   target_link_libraries(zclient PRIVATE client_core client_net console rt_win32 rt_terminal rt_core
                         ZLIB::ZLIB)

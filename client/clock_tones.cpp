@@ -123,13 +123,10 @@ rt::Value DISPCLOCK(rt::Args&) {
   if (!s.clockOn) return rt::Value();
   const rt::Value info = copyOf(s.clockInfo);
   if (info.asArray()->size() < 3) return rt::Value();
-  rt::Terminal* t = rt::currentTerminal();
-  if (!t) return rt::Value();
-
-  const int previousShape = t->cursorShape;
+  const int previousShape = rt::cursorShape();
   rt::setCursorShape(0);
-  const int previousRow = t->cursorRow;
-  const int previousCol = t->cursorCol;
+  const int previousRow = rt::cursorRow();
+  const int previousCol = rt::cursorCol();
 
   const rt::ArrayData& settings = *info.asArray();
   const int row = clampToInt(settings[0].asDouble());

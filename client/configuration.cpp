@@ -72,17 +72,6 @@ void say(int row, std::string_view text, const char* colour) {
   rt::writeAtCursor(text, rt::colourPairToAttribute(colour));
 }
 
-// Host and terminal code pages of the same name, so that characters pass between
-// host and terminal untranslated.
-void selectCodePages(const char* name) {
-  rt::Terminal* t = rt::currentTerminal();
-  if (!t) return;
-  rt::lockTerminal(t);
-  if (t->ops.SetScreenCodePage) t->ops.SetScreenCodePage(t, name, name, false);
-  if (t->ops.SetInputCodePage) t->ops.SetInputCodePage(t, name, name);
-  rt::unlockTerminal(t);
-}
-
 }  // namespace
 
 ConfigEnvironment defaultConfigEnvironment() {
@@ -90,7 +79,7 @@ ConfigEnvironment defaultConfigEnvironment() {
   environment.executablePath = exeFilePath;
   environment.fileExists = fileExists;
   environment.readFile = readWholeFile;
-  environment.alert = [](const std::string& message) { rt::alert(message, {"Ok"}); };
+  environment.alert = [](const std::string& message) { rt::alert(message, {"Ok"}, "W+/R,W+/B"); };
   environment.environment = environmentVariable;
   return environment;
 }
@@ -212,7 +201,9 @@ rt::Value WVTINITFONT(rt::Args&) {
   rt::Value height = leadingNumber(environment.environment("ZemraFontSize").value_or(""));
 
   callScript("WVT_SETCODEPAGE", {rt::Value::integer(255)});
-  selectCodePages("EN");
+  // Host and terminal in the same code page: characters pass untranslated.
+  rt::selectCodePage("EN");
+  rt::setTerminalCodePage("EN", "EN", false);
 
   if (isBlankText(face)) face = "Courier New";
   if (height.asDouble() == 0) {
@@ -221,7 +212,7 @@ rt::Value WVTINITFONT(rt::Args&) {
   }
   callScript("WVT_SETFONT",
              {rt::Value::text(face), height, rt::Value::integer(0), rt::Value::integer(0)});
-  callScript("SETMODE", {rt::Value::integer(25), rt::Value::integer(80)});
+  rt::setMode(25, 80);
   return rt::Value();
 }
 

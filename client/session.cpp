@@ -75,9 +75,8 @@ rt::Value MAIN(rt::Args& args) {
 
   rt::setCursorShape(0);
   rt::setColourString("W/N");
-  if (rt::Terminal* t = rt::currentTerminal()) t->blink = true;
-  callScript("CLS");
-  rt::setCursorPos(0, 0);
+  callScript("SETBLINK", {rt::Value::logical(true)});
+  rt::clearScreen();  // also puts the cursor at row 0, column 0
 
   callScript("INETINIT");
   callScript("BUILDLOGIN", {rt::Value::text(address), rt::Value::text(port)});

@@ -3,6 +3,7 @@
 #include "client/client_module.h"
 #include "client/configuration.h"
 #include "client/waits.h"
+#include "runtime/modules.h"
 
 namespace client_test {
 
@@ -14,6 +15,7 @@ void registerModulesOnce() {
   done = true;
   client::registerClientModule();
   registerFakeServices();
+  rt::registerModules();  // the terminal layer's and the runtime's library functions
 }
 
 }  // namespace
