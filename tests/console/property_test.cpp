@@ -1,0 +1,457 @@
+// The property interface through BS_GTINFO: each property read and changed, before
+// the window exists and with it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "console/property_codes.h"
+#include "tests/console/script_window_fixture.h"
+
+namespace wvt_test {
+namespace {
+
+using rt::Value;
+
+class PropertyTest : public ScriptWindowTest {};
+
+// A request, its expected value, and what the same code answers afterwards.
+struct Case {
+  const char* what;
+  std::vector<Value> args;  // BS_GTINFO's arguments after the code
+  int code;
+  std::string expected;
+  std::string after;  // BS_GTINFO(code) afterwards; empty: not checked
+};
+
+Value info(int code, const std::vector<Value>& args) {
+  std::vector<rt::CallArg> callArgs{rt::CallArg(num(code))};
+  for (const Value& v : args) callArgs.emplace_back(v);
+  return rt::callByName("BS_GTINFO", std::span<rt::CallArg>(callArgs));
+}
+
+void runCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(show(info(c.code, c.args)), c.expected);
+    if (!c.after.empty()) {
+      EXPECT_EQ(show(info(c.code, {})), c.after);
+    }
+  }
+}
+
+std::string desktopNumber(int metric) { return "N:" + std::to_string(GetSystemMetrics(metric)); }
+
+TEST_F(PropertyTest, AnswersWithoutAWindow) {
+  runCases({
+      {"query 0", {}, WVTPROP_QUERY_0, "L:T", ""},
+      {"width in pixels", {}, WVTPROP_WIDTH_PX, "N:640", ""},
+      {"height in pixels", {}, WVTPROP_HEIGHT_PX, "N:400", ""},
+      {"cell height", {}, WVTPROP_FONT_HEIGHT, "N:16", ""},
+      {"font width", {}, WVTPROP_FONT_WIDTH, "N:8", ""},
+      {"desktop width", {}, WVTPROP_DESKTOP_WIDTH, desktopNumber(SM_CXSCREEN), ""},
+      {"desktop height", {}, WVTPROP_DESKTOP_HEIGHT, desktopNumber(SM_CYSCREEN), ""},
+      {"alert on screen", {}, WVTPROP_SCREEN_POSITIONING, "L:T", ""},
+      {"alert waits for a key", {}, WVTPROP_KEY_INPUT, "L:T", ""},
+      {"desktop rows",
+       {},
+       WVTPROP_DESKTOP_ROWS,
+       "N:" + std::to_string(GetSystemMetrics(SM_CYSCREEN) / 16),
+       ""},
+      {"desktop cols",
+       {},
+       WVTPROP_DESKTOP_COLS,
+       "N:" + std::to_string(GetSystemMetrics(SM_CXSCREEN) / 8),
+       ""},
+      {"weight", {}, WVTPROP_FONT_WEIGHT, "N:400", ""},
+      {"quality", {}, WVTPROP_FONT_QUALITY, "N:0", ""},
+      {"face", {}, WVTPROP_FONT_FACE, "C:Courier New", ""},
+      {"character set", {}, WVTPROP_FONT_CHARSET, "N:255", ""},
+      {"title needs the window", {text("lost")}, WVTPROP_TITLE, "U", "U"},
+      {"rows", {num(10)}, WVTPROP_ROWS, "N:25", "N:25"},
+      {"cols", {num(10)}, WVTPROP_COLS, "N:80", "N:80"},
+      {"query 47", {}, WVTPROP_QUERY_47, "L:F", ""},
+      {"mark menu", {}, WVTPROP_MARK_MENU, "L:T", ""},
+      {"resizable", {}, WVTPROP_RESIZABLE, "L:T", ""},
+      {"closable", {}, WVTPROP_CLOSABLE, "L:T", ""},
+      {"size", {}, WVTPROP_SIZE_PX, "A{N:640,N:400}", ""},
+      {"resize mode", {}, WVTPROP_RESIZE_MODE, "N:0", ""},
+      {"move needs the window", {num(10), num(10)}, WVTPROP_MOVE_PX, "U", ""},
+      {"move in cells needs the window", {num(1), num(1)}, WVTPROP_MOVE_CELLS, "U", ""},
+      {"not a property", {}, 29, "U", ""},
+  });
+  EXPECT_EQ(record()->windowHandle, nullptr);
+}
+
+TEST_F(PropertyTest, ChangesWithoutAWindow) {
+  std::string longFace(40, 'F');
+  runCases({
+      {"font width", {num(10)}, WVTPROP_FONT_WIDTH, "N:8", "N:10"},
+      {"font width ignores a text", {text("12")}, WVTPROP_FONT_WIDTH, "N:10", "N:10"},
+      {"weight", {num(700)}, WVTPROP_FONT_WEIGHT, "N:400", "N:700"},
+      {"quality", {num(2)}, WVTPROP_FONT_QUALITY, "N:0", "N:2"},
+      {"face", {text("Lucida Console")}, WVTPROP_FONT_FACE, "C:Courier New", "C:Lucida Console"},
+      {"face cut to 31",
+       {text(longFace)},
+       WVTPROP_FONT_FACE,
+       "C:Lucida Console",
+       "C:" + longFace.substr(0, 31)},
+      {"character set 0 ignored", {num(0)}, WVTPROP_FONT_CHARSET, "N:255", "N:255"},
+      {"character set", {num(1)}, WVTPROP_FONT_CHARSET, "N:255", "N:1"},
+      {"resize mode", {num(1)}, WVTPROP_RESIZE_MODE, "N:0", "N:1"},
+      {"mark menu off", {flag(false)}, WVTPROP_MARK_MENU, "L:T", "L:F"},
+      {"mark menu text", {text("Copy")}, WVTPROP_MARK_MENU, "C:Mark and Copy", "L:T"},
+      {"mark menu empty text", {text("")}, WVTPROP_MARK_MENU, "C:Copy", "L:T"},
+      {"resizable by NIL", {Value()}, WVTPROP_RESIZABLE, "L:T", "L:F"},
+      {"resizable by number", {num(3)}, WVTPROP_RESIZABLE, "L:F", "L:T"},
+      {"closable by NIL", {Value()}, WVTPROP_CLOSABLE, "L:T", "L:F"},
+      {"cell height 0 ignored", {num(0)}, WVTPROP_FONT_HEIGHT, "N:16", "N:16"},
+  });
+  EXPECT_EQ(record()->markMenuText, "Copy");
+  EXPECT_EQ(record()->fontFace, longFace.substr(0, 31));
+
+  info(WVTPROP_FONT_HEIGHT, {num(20)});
+  EXPECT_EQ(record()->fontHeight, 20);
+  EXPECT_EQ(show(info(WVTPROP_FONT_HEIGHT, {})), "N:16") << "the cell height, not the request";
+  EXPECT_EQ(record()->windowHandle, nullptr);
+}
+
+TEST_F(PropertyTest, SizesBeforeTheWindowChangeTheGrid) {
+  runCases({
+      {"width", {num(800)}, WVTPROP_WIDTH_PX, "N:640", "N:800"},
+      {"height", {num(480)}, WVTPROP_HEIGHT_PX, "N:400", "N:480"},
+      {"width too small", {num(7)}, WVTPROP_WIDTH_PX, "N:800", "N:800"},
+      {"size without height",
+       {array({num(640), num(0)})},
+       WVTPROP_SIZE_PX,
+       "A{N:800,N:480}",
+       "A{N:800,N:480}"},
+      {"size", {array({num(720), num(320)})}, WVTPROP_SIZE_PX, "A{N:800,N:480}", "A{N:720,N:320}"},
+  });
+  EXPECT_EQ(record()->rows, 20);
+  EXPECT_EQ(record()->cols, 90);
+}
+
+TEST_F(PropertyTest, PaletteEntriesAndArrays) {
+  runCases({
+      {"entry 1 is colour 0", {num(1)}, WVTPROP_PALETTE, "N:0", ""},
+      {"entry 8 is colour 7",
+       {num(8)},
+       WVTPROP_PALETTE,
+       "N:" + std::to_string(RGB(198, 198, 198)),
+       ""},
+      {"entry 0", {num(0)}, WVTPROP_PALETTE, "U", ""},
+      {"entry 17", {num(17)}, WVTPROP_PALETTE, "U", ""},
+      {"set entry 2",
+       {num(2), num(0x123456)},
+       WVTPROP_PALETTE,
+       "N:" + std::to_string(RGB(0, 0, 133)),
+       ""},
+  });
+  EXPECT_EQ(record()->palette[1], 0x123456u);
+
+  Value short15 = Value::newArray(15);
+  Value before = info(WVTPROP_PALETTE, {short15});
+  ASSERT_TRUE(before.isArray());
+  EXPECT_EQ(before.asArray()->size(), 16u);
+  EXPECT_EQ(record()->palette[0], 0u) << "an array of 15 changes nothing";
+
+  Value sixteen = Value::newArray(16);
+  for (int k = 0; k < 16; ++k) (*sixteen.asArray())[k] = num(k * 0x010101);
+  info(WVTPROP_PALETTE, {sixteen});
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(record()->palette[k], COLORREF(k * 0x010101));
+}
+
+TEST_F(PropertyTest, FontRequestBeforeTheWindow) {
+  EXPECT_EQ(
+      show(info(WVTPROP_FONT, {array({text("Courier New"), num(20), num(10), num(700), num(0)})})),
+      "L:T");
+  EXPECT_EQ(record()->fontHeight, 20);
+  EXPECT_EQ(record()->fontWidth, 10);
+  EXPECT_EQ(record()->fontWeight, 700);
+  EXPECT_EQ(record()->fontCharset, 255);
+  EXPECT_EQ(show(info(WVTPROP_FONT, {text("not an array")})), "L:F");
+  // 25 rows of 200 pixels never fit a desktop.
+  EXPECT_EQ(show(info(WVTPROP_FONT,
+                      {array({text("Courier New"), num(200), num(100), num(400), num(0)})})),
+            "L:F");
+  EXPECT_EQ(record()->fontHeight, 20) << "a refused request changes nothing";
+  EXPECT_EQ(record()->windowHandle, nullptr);
+}
+
+TEST_F(PropertyTest, FontRequestWithAWindowReplacesTheFont) {
+  HWND window = showWindow();
+  ASSERT_NE(window, nullptr);
+  HFONT before = record()->font;
+  EXPECT_EQ(
+      show(info(WVTPROP_FONT, {array({text("Courier New"), num(24), num(-12), num(400), num(0)})})),
+      "L:T");
+  EXPECT_NE(record()->font, nullptr);
+  EXPECT_NE(record()->font, before);
+  EXPECT_EQ(record()->cellWidth, 12) << "a negative width forces the cell width";
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 80 * 12);
+  EXPECT_EQ(show(info(WVTPROP_FONT_HEIGHT, {})), "N:" + std::to_string(record()->cellHeight));
+}
+
+TEST_F(PropertyTest, FontHeightAndCharsetWithAWindow) {
+  showWindow();
+  info(WVTPROP_FONT_HEIGHT, {num(24)});
+  EXPECT_EQ(record()->fontHeight, 24);
+  EXPECT_NE(record()->font, nullptr);
+  TEXTMETRICA metrics{};
+  HDC dc = GetDC(record()->windowHandle);
+  HGDIOBJ old = SelectObject(dc, record()->font);
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(record()->windowHandle, dc);
+  EXPECT_EQ(record()->cellHeight, metrics.tmHeight);
+
+  HFONT before = record()->font;
+  EXPECT_EQ(show(info(WVTPROP_FONT_CHARSET, {num(ANSI_CHARSET + 1)})), "N:255");
+  EXPECT_EQ(record()->fontCharset, 1);
+  EXPECT_NE(record()->font, before) << "the font in use was rebuilt";
+}
+
+TEST_F(PropertyTest, TitleWithAWindow) {
+  HWND window = showWindow();
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string name = exe;
+  name = name.substr(name.find_last_of("\\/") + 1);
+  name = name.substr(0, name.rfind('.'));
+  EXPECT_EQ(show(info(WVTPROP_TITLE, {text("Console under test")})), "C:" + name);
+  char title[64] = {};
+  GetWindowTextA(window, title, sizeof title);
+  EXPECT_STREQ(title, "Console under test");
+  SetWindowTextA(window, "");
+  EXPECT_EQ(show(info(WVTPROP_TITLE, {})), "C:");
+  std::string longTitle(200, 'T');
+  SetWindowTextA(window, longTitle.c_str());
+  EXPECT_EQ(show(info(WVTPROP_TITLE, {})), "C:" + longTitle.substr(0, 127));
+}
+
+bool menuItemGreyed(HWND window, UINT item) {
+  return (GetMenuState(GetSystemMenu(window, FALSE), item, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+TEST_F(PropertyTest, SystemMenuItemsWithAWindow) {
+  HWND window = showWindow();
+  EXPECT_EQ(show(info(WVTPROP_CLOSABLE, {Value()})), "L:T");
+  EXPECT_TRUE(menuItemGreyed(window, SC_CLOSE));
+  EXPECT_EQ(show(info(WVTPROP_CLOSABLE, {flag(true)})), "L:F");
+  EXPECT_FALSE(menuItemGreyed(window, SC_CLOSE));
+
+  EXPECT_EQ(show(info(WVTPROP_MARK_MENU, {flag(false)})), "L:T");
+  EXPECT_TRUE(menuItemGreyed(window, WVT_MENU_MARK_COPY));
+  EXPECT_EQ(show(info(WVTPROP_MARK_MENU, {text("Select")})), "C:Mark and Copy");
+  EXPECT_FALSE(menuItemGreyed(window, WVT_MENU_MARK_COPY));
+  char item[32] = {};
+  GetMenuStringA(GetSystemMenu(window, FALSE), WVT_MENU_MARK_COPY, item, sizeof item, MF_BYCOMMAND);
+  EXPECT_STREQ(item, "Select");
+  EXPECT_EQ(record()->markMenuEnabled, 1);
+}
+
+TEST_F(PropertyTest, ResizableChangesTheFrame) {
+  HWND window = showWindow();
+  EXPECT_EQ(show(info(WVTPROP_RESIZABLE, {flag(false)})), "L:T");
+  LONG style = GetWindowLongA(window, GWL_STYLE);
+  EXPECT_EQ(style & WS_THICKFRAME, 0);
+  EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+  EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+  EXPECT_TRUE(IsWindowVisible(window));
+  info(WVTPROP_RESIZABLE, {flag(true)});
+  EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+}
+
+TEST_F(PropertyTest, SizesWithAWindowResizeIt) {
+  HWND window = showWindow();
+  EXPECT_EQ(show(info(WVTPROP_WIDTH_PX, {num(800)})), "N:640");
+  EXPECT_EQ(record()->cols, 100);
+  EXPECT_EQ(show(info(WVTPROP_SIZE_PX, {array({num(720), num(480)})})), "A{N:800,N:400}");
+  EXPECT_EQ(record()->cols, 90);
+  EXPECT_EQ(record()->rows, 30);
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 90 * record()->cellWidth);
+  EXPECT_EQ(client.bottom, 30 * record()->cellHeight);
+}
+
+TEST_F(PropertyTest, MovesWithAWindow) {
+  HWND window = showWindow();
+  EXPECT_EQ(show(info(WVTPROP_MOVE_PX, {num(100), num(50)})), "L:T");
+  RECT rect;
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 50);
+  EXPECT_EQ(show(info(WVTPROP_MOVE_CELLS, {num(2), num(3)})), "L:T");
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 3 * record()->cellWidth);
+  EXPECT_EQ(rect.top, 2 * record()->cellHeight);
+  EXPECT_EQ(show(info(WVTPROP_MOVE_PX, {num(100)})), "U") << "both coordinates are needed";
+}
+
+TEST_F(PropertyTest, ShiftStateReadsAndSetsTheKeyboard) {
+  BYTE saved[256];
+  GetKeyboardState(saved);
+  info(WVTPROP_SHIFT_STATE, {num(WVTKBD_SHIFT | WVTKBD_ALT | WVTKBD_CAPSLOCK)});
+  EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+  EXPECT_NE(GetKeyState(VK_MENU) & 0x8000, 0);
+  EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+  Value flags = info(WVTPROP_SHIFT_STATE, {num(0)});
+  EXPECT_EQ(flags.asInteger() & 0x7FF, WVTKBD_SHIFT | WVTKBD_ALT | WVTKBD_CAPSLOCK);
+  EXPECT_EQ(show(info(WVTPROP_SHIFT_STATE, {})), "N:0");
+  SetKeyboardState(saved);
+}
+
+TEST_F(PropertyTest, SystemValues) {
+  UINT blink = GetCaretBlinkTime();
+  EXPECT_EQ(show(info(WVTPROP_CARET_BLINK, {num(700)})), "N:" + std::to_string(blink));
+  EXPECT_EQ(GetCaretBlinkTime(), 700u);
+  SetCaretBlinkTime(blink);
+  auto handle = [](DWORD which) {
+    return "N:" +
+           std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(GetStdHandle(which))));
+  };
+  EXPECT_EQ(show(info(WVTPROP_STDIN, {})), handle(STD_INPUT_HANDLE));
+  EXPECT_EQ(show(info(WVTPROP_STDOUT, {})), handle(STD_OUTPUT_HANDLE));
+  EXPECT_EQ(show(info(WVTPROP_STDERR, {})), handle(STD_ERROR_HANDLE));
+}
+
+TEST_F(PropertyTest, CreationParametersOnlyBeforeTheWindow) {
+  Value eight = Value::newArray(8);
+  info(WVTPROP_CREATE_PARAMS, {eight});
+  EXPECT_EQ(record()->createParams->configured, 0) << "exactly 9 elements are needed";
+
+  info(WVTPROP_CREATE_PARAMS, {array({Value(), num(WS_OVERLAPPEDWINDOW), num(30), num(40), num(500),
+                                      text("x"), Value(), flag(true), num(1)})});
+  WvtCreateParams* p = record()->createParams;
+  EXPECT_EQ(p->configured, 1);
+  EXPECT_EQ(p->exStyle, 0);
+  EXPECT_EQ(p->x, 30);
+  EXPECT_EQ(p->y, 40);
+  EXPECT_EQ(p->width, 500);
+  EXPECT_EQ(p->height, CW_USEDEFAULT) << "a text is not a number";
+  EXPECT_EQ(p->visible, 1);
+  EXPECT_EQ(p->rowColUnits, 0) << "a number is not a logical";
+  EXPECT_EQ(record()->centreWindow, 0);
+
+  HWND window = showWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window));
+  info(WVTPROP_CREATE_PARAMS,
+       {array({num(0), num(0), num(1), num(2), num(3), num(4), Value(), flag(false), flag(true)})});
+  EXPECT_EQ(p->x, 30) << "nothing changes once the window exists";
+  EXPECT_EQ(p->rowColUnits, 0);
+}
+
+// A 16 x 16 icon file of one colour, written beside the test.
+std::string writeIconFile() {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  std::string path = std::string(dir) + "wvt_property_test.ico";
+  std::vector<uint8_t> bytes;
+  auto put16 = [&](unsigned v) {
+    bytes.push_back(v & 0xFF);
+    bytes.push_back((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](unsigned v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  const unsigned imageSize = 40 + 16 * 16 * 4 + 16 * 4;
+  put16(0), put16(1), put16(1);  // icon directory, one image
+  bytes.push_back(16), bytes.push_back(16), bytes.push_back(0), bytes.push_back(0);
+  put16(1), put16(32), put32(imageSize), put32(6 + 16);  // entry: planes, bits, size, offset
+  put32(40), put32(16), put32(32), put16(1), put16(32);  // header: height holds both masks
+  put32(0), put32(16 * 16 * 4), put32(0), put32(0), put32(0), put32(0);
+  for (int i = 0; i < 16 * 16; ++i) put32(0xFF2080C0);  // opaque pixels
+  for (int i = 0; i < 16; ++i) put32(0);                // AND mask
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return path;
+}
+
+TEST_F(PropertyTest, IconsFromFilesAndResources) {
+  std::string path = writeIconFile();
+  Value before = info(WVTPROP_ICON_FILE, {text(path)});
+  EXPECT_NE(record()->icon, nullptr);
+  EXPECT_EQ(record()->iconOwned, 1);
+  EXPECT_EQ(show(before), show(num(reinterpret_cast<intptr_t>(record()->icon))))
+      << "the icon is taken after the change";
+
+  HWND window = showWindow();
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0)), record()->icon)
+      << "a new window takes the icon";
+
+  HICON fileIcon = record()->icon;
+  Value resource = info(WVTPROP_ICON_RESOURCE, {num(1)});
+  ICONINFO iconInfo;
+  EXPECT_FALSE(GetIconInfo(fileIcon, &iconInfo)) << "the owned icon was destroyed";
+  EXPECT_EQ(record()->iconOwned, 0);
+  EXPECT_EQ(show(resource), show(num(reinterpret_cast<intptr_t>(record()->icon))));
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_SMALL, 0)),
+            record()->icon);
+  EXPECT_EQ(show(info(WVTPROP_ICON_RESOURCE, {flag(true)})), show(resource))
+      << "a logical changes nothing";
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(PropertyTest, IconResourceByNumberAndName) {
+  EXPECT_NE(info(WVTPROP_ICON_RESOURCE, {num(5)}).asInteger(), 0);
+  EXPECT_NE(info(WVTPROP_ICON_RESOURCE, {text("WVTTESTICON")}).asInteger(), 0);
+  EXPECT_EQ(info(WVTPROP_ICON_RESOURCE, {text("NOSUCHICON")}).asInteger(), 0);
+  EXPECT_EQ(record()->icon, nullptr);
+  EXPECT_NE(info(WVTPROP_ICON_RESOURCE, {num(0x10005)}).asInteger(), 0)
+      << "resource numbers are taken as 16-bit";
+}
+
+TEST_F(PropertyTest, OtherTerminalsWindows) {
+  showWindow();
+  // A second terminal object with a console window of its own; ours stays current.
+  ConsoleTerminal other;
+  other.createWindow();
+  rt::setCurrentTerminal(terminal());
+  ASSERT_NE(other.window(), nullptr);
+  Value handle = rt::terminalHandle(other.terminal());
+  EXPECT_EQ(show(info(WVTPROP_DISABLE_WINDOW, {handle})), "U");
+  EXPECT_FALSE(IsWindowEnabled(other.window()));
+  info(WVTPROP_ENABLE_WINDOW, {handle});
+  EXPECT_TRUE(IsWindowEnabled(other.window()));
+  info(WVTPROP_FOCUS_WINDOW, {handle});
+  EXPECT_EQ(GetFocus(), other.window());
+
+  // A terminal object without this driver's record is left alone.
+  std::unique_ptr<rt::Terminal> plain = rt::makeTerminal();
+  info(WVTPROP_DISABLE_WINDOW, {rt::terminalHandle(plain.get())});
+  info(WVTPROP_DISABLE_WINDOW, {num(12345)});
+  EXPECT_TRUE(IsWindowEnabled(other.window()));
+}
+
+TEST_F(PropertyTest, NotifierGoesToTheBase) { EXPECT_EQ(show(info(WVTPROP_NOTIFIER, {})), "U"); }
+
+TEST_F(PropertyTest, NonNumericCodeIsArgumentError3012) {
+  rt::ErrorInfo seen;
+  rt::ErrorHandler previous = rt::setErrorHandler([&](const rt::ErrorInfo& e) {
+    seen = e;
+    rt::ErrorOutcome outcome;
+    outcome.substitute = text("substitute");
+    return outcome;
+  });
+  Value v = rt::callByName("BS_GTINFO", {text("26"), text("title")});
+  rt::setErrorHandler(previous);
+  EXPECT_EQ(seen.subsystem, "BASE");
+  EXPECT_EQ(seen.subCode, 3012);
+  EXPECT_EQ(seen.description, "Argument error");
+  EXPECT_EQ(seen.operation, "BS_GTINFO");
+  EXPECT_EQ(seen.arguments.size(), 2u);
+  EXPECT_EQ(show(v), "C:substitute");
+}
+
+}  // namespace
+}  // namespace wvt_test
