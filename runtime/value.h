@@ -1,6 +1,13 @@
 // Script values: what script functions, call-outs, callbacks and code blocks pass
 // and return. A Value is small and cheap to copy; arrays, code blocks, pointers and
 // objects are shared by reference (changing an array changes it for every holder).
+//
+// Native code and arrays: an array value holds an ArrayRef, a std::shared_ptr to a
+// std::vector<Value>. Iterate it as a plain vector (element i of the script is
+// (*ref)[i - 1]); keep the ArrayRef (not a raw reference into the vector) while you
+// call anything that can run script code, since that code may resize the array.
+// Build a new array with Value::newArray(n) and fill *v.asArray(), or wrap a vector
+// with Value::array(std::make_shared<ArrayData>(...)).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +19,7 @@
 namespace rt {
 
 class Value;
-struct Function;    // an entry of the symbol table (symbols.h)
+struct Function;    // an entry of the symbol table (vm.h)
 class CodeBlock;    // a compiled code block (compiler.h)
 struct PointerData; // an opaque handle with a kind and a release action
 class Object;       // an instance of a class with messages (object.h)
@@ -22,6 +29,7 @@ using ArrayRef = std::shared_ptr<ArrayData>;
 using BlockRef = std::shared_ptr<CodeBlock>;
 using PointerRef = std::shared_ptr<PointerData>;
 using ObjectRef = std::shared_ptr<Object>;
+using TextRef = std::shared_ptr<const std::string>;
 
 enum class Type : uint8_t { Nil, Logical, Number, Text, Date, Array, Block, Symbol, Pointer, Object };
 
@@ -41,7 +49,12 @@ struct PointerData {
 
 class Value {
  public:
-  Value() = default;  // NIL
+  Value() : integer_(0) {}  // NIL
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
 
   static Value logical(bool b);
   static Value integer(int64_t n);               // decimals 0
@@ -49,6 +62,7 @@ class Value {
   static Value text(std::string s);
   static Value text(std::string_view s) { return text(std::string(s)); }
   static Value text(const char* s) { return text(std::string(s)); }
+  static Value text(TextRef s);                  // shares the bytes
   static Value date(int32_t dayNumber);          // 0 is the empty date
   static Value array(ArrayRef a);
   static Value newArray(size_t count = 0);       // count NIL elements
@@ -69,9 +83,10 @@ class Value {
   bool isPointer() const { return type_ == Type::Pointer; }
   bool isObject() const { return type_ == Type::Object; }
 
-  // Number access. isInteger(): the number is held in integer form.
+  // Number access. isInteger(): the number is held in integer form (then its
+  // decimals count is 0).
   bool isInteger() const { return type_ == Type::Number && !floating_; }
-  int64_t asInteger() const;  // floating form cut toward zero; 0 for non-numbers
+  int64_t asInteger() const;  // floating form cut toward zero (saturated); 0 for non-numbers
   double asDouble() const;    // 0.0 for non-numbers
   int decimals() const { return decimals_; }
 
@@ -88,7 +103,14 @@ class Value {
   // The type letter of VALTYPE(): U L N C D A B S P O.
   char typeLetter() const;
 
+  // Largest decimals count a number carries (longer counts are cut to this).
+  static constexpr int kMaxDecimals = 30;
+
  private:
+  void destroy() noexcept;
+  void copyFrom(const Value& other);
+  void moveFrom(Value& other) noexcept;
+
   Type type_ = Type::Nil;
   bool floating_ = false;
   bool logical_ = false;
@@ -98,9 +120,12 @@ class Value {
     double double_;
     int32_t date_;
     const Function* symbol_;
+    TextRef text_;      // null for the empty text
+    ArrayRef array_;
+    BlockRef block_;
+    PointerRef pointer_;
+    ObjectRef object_;
   };
-  // Shared payloads (text, array, block, pointer, object) live here, type-erased.
-  std::shared_ptr<void> shared_;
   friend struct ValueAccess;
 };
 

@@ -91,11 +91,25 @@ void registerModule(const char* module, std::span<const FunctionDef> functions);
 const Function* findFunctionExact(std::string_view name);
 // Script-side lookup: the name is upper-cased first.
 const Function* findFunction(std::string_view name);
+// A module's own lookup, private functions included (exact name); null when none.
+// Native code calls a private function through call() with this entry so that it
+// shows in call stacks.
+const Function* findModuleFunction(std::string_view module, std::string_view name);
+// The start procedure: "MAIN" of the first module that registered one; null when none.
+const Function* startProcedure();
+
+// Registers the runtime's own library functions (module "runtime"). Idempotent; the
+// first name lookup does it too, so script code always finds the library. The
+// Windows entry calls it after the program's own modules, which keeps their names
+// first: when two modules register the same public name, the first one wins.
+void registerLibrary();
 
 // ---------------------------------------------------------------------------
 // Calls
 
-// Calls a function with arguments, pushing a frame for the call stack.
+// Calls a function with arguments, pushing a frame for the call stack. Script code
+// that recurses without end raises an error (BASE/1300 "Operation too complex")
+// before the native stack runs out.
 Value call(const Function* f, std::span<CallArg> args);
 Value call(const Function* f, std::initializer_list<Value> args);
 // Calls a public function by (upper-cased) name; raises error 1001 "Undefined
@@ -117,9 +131,10 @@ std::vector<Frame> callStack();
 void setCurrentLine(int line);  // the running frame's line, for "Called from NAME(LINE)"
 
 // A re-entrant call section around a call-out from native code (window procedure,
-// timers): saves and restores the caller's pending return value and state; absorbs a
-// BREAK that nobody caught. Returns false, and runs nothing, while the machine is
-// not running (before start-up, after quit began).
+// timers): saves and restores the caller's call state; absorbs a BREAK that nobody
+// caught (a quit request made inside stays pending). Returns false, and runs
+// nothing, while the machine is not running: after quit began, or when a quit
+// request is pending. Only the exception of a test's exit hook passes through it.
 bool reentrantCall(const std::function<void()>& body);
 bool machineRunning();
 
@@ -128,9 +143,35 @@ bool machineRunning();
 
 Value* findMemvar(std::string_view name);  // upper-cased; null when it does not exist
 Value& memvar(std::string_view name);      // created as NIL when missing
+void clearMemvars();                       // forgets every memory variable (tests)
+// A memory variable's storage never moves while it exists: a Value* stays valid
+// until clearMemvars().
 
 // ---------------------------------------------------------------------------
 // Run-time errors
+
+// The family's generic error codes (ErrorInfo::genCode).
+enum ErrorGen : int {
+  kGenArgument = 1,
+  kGenBound = 2,
+  kGenStringOverflow = 3,
+  kGenNumericOverflow = 4,
+  kGenZeroDivide = 5,
+  kGenNumeric = 6,
+  kGenSyntax = 7,
+  kGenComplexity = 8,
+  kGenMemory = 11,
+  kGenNoFunction = 12,
+  kGenNoMethod = 13,
+  kGenNoVariable = 14,
+  kGenCreate = 20,
+  kGenOpen = 21,
+  kGenClose = 22,
+  kGenRead = 23,
+  kGenWrite = 24,
+};
+// The English description of a generic code ("Argument error", "Bound error", ...).
+std::string genericDescription(int genCode);
 
 struct ErrorInfo {
   std::string subsystem = "BASE";
@@ -157,11 +198,29 @@ ErrorOutcome raiseError(ErrorInfo error);
 // Shorthands of the classic argument error 3012 / operator errors: raise and return
 // the substitute (NIL when there is none).
 Value argumentError(std::string_view operation, const Args& args, int subCode = 3012);
+// A substitutable error of any code with the given arguments: raise and return the
+// substitute.
+Value substituteError(int genCode, int subCode, std::string_view operation,
+                      std::vector<Value> arguments);
 
-// The handler: receives the error and returns the outcome. The default handler
-// (installed by the Windows entry) shows the alert; tests install their own.
+// The handler: receives the error and returns the outcome. The default handler is
+// installed from the start; tests install their own. Setting an empty handler puts
+// the default handler back.
 using ErrorHandler = std::function<ErrorOutcome(const ErrorInfo&)>;
 ErrorHandler setErrorHandler(ErrorHandler handler);  // returns the previous one
+
+// The default handler's logic. A zero divide that allows substitution answers 0
+// with no alert. Otherwise it asks the choice function with the error line and the
+// options "Quit", then "Retry" and "Default" where the error allows them; the
+// answer is the 1-based option, 0 (Esc) asks again, and anything else (or no choice
+// function) counts as "Quit". "Quit" writes the error line and one "Called from
+// NAME(LINE)" line per active call to the error output, sets the error level to 1
+// and quits.
+ErrorOutcome defaultErrorHandler(const ErrorInfo& error);
+// The terminal layer installs its alert box here; returns the previous function.
+using ErrorChoiceFunction =
+    std::function<int(const std::string& text, const std::vector<std::string>& options)>;
+ErrorChoiceFunction setErrorChoiceFunction(ErrorChoiceFunction choose);
 
 // The error line the default handler writes: "Error BASE/1449  Syntax error: &".
 std::string errorLine(const ErrorInfo& error);
@@ -180,8 +239,15 @@ struct BreakRequest {
 std::optional<Value> breakSequence(const std::function<void()>& body);
 
 // Ends the program: runs the exit procedures (unless cancelled), stops the terminal
-// and exits the process with the error level. Never returns.
+// and exits the process with the error level. Never returns. A quit made while one
+// is already running (from an exit procedure) skips straight to the exit.
 [[noreturn]] void quit();
+// The deferred quit request (system shut-down query): the machine stops granting
+// re-entrant call sections and quits at its next call boundary.
+void requestQuit();
+bool quitRequested();
+// The terminal layer's stop routine, run by quit() after the exit procedures.
+void setTerminalStopHook(std::function<void()> stop);
 // The cancel request (Alt+C, Ctrl+Break, window close): writes a new line, "Cancelled
 // at: " and the call stack to the error output, then quits without exit procedures.
 [[noreturn]] void cancel();
@@ -193,7 +259,23 @@ void addExitProcedure(std::function<void()> procedure);
 int errorLevel();
 void setErrorLevel(int level);
 
-// Writes text to the error output (standard error).
+// Writes text to the error output (standard error, or the sink a test installed).
 void writeErrorOutput(std::string_view text);
+// Replaces the error output; an empty function restores standard error.
+void setErrorOutput(std::function<void(std::string_view)> sink);
+
+// ---------------------------------------------------------------------------
+// Limits that keep any script inside the process's means. Texts longer than
+// maxTextLength raise "String overflow", arrays longer than maxArrayLength "Bound
+// error". callBudget, when not negative, is the number of calls the machine still
+// makes before every further call raises "Operation too complex" (the fuzz target
+// uses it to end endless scripts; -1, the default, is no limit).
+struct Limits {
+  size_t maxTextLength = size_t{64} << 20;
+  size_t maxArrayLength = size_t{4} << 20;
+  int64_t callBudget = -1;
+  size_t stackBudget = size_t{512} << 10;  // bytes of native stack script calls may use
+};
+Limits& limits();
 
 }  // namespace rt

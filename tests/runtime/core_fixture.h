@@ -1,0 +1,54 @@
+// A fixture for runtime-core tests: errors are recorded and answered by a chosen
+// outcome, the process exit becomes an exception, the error output is captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/compiler.h"
+#include "runtime/settings.h"
+#include "runtime/vm.h"
+
+namespace rt::testing {
+
+struct ExitCalled {
+  int code;
+};
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearMemvars();
+    setErrorLevel(0);
+    settings() = Settings();
+    setErrorHandler([this](const ErrorInfo& e) {
+      errors.push_back(e);
+      ErrorOutcome outcome;
+      outcome.kind = ErrorOutcome::Default;
+      outcome.substitute = substitute;
+      return outcome;
+    });
+    setExitHook([](int code) { throw ExitCalled{code}; });
+    setErrorOutput([this](std::string_view text) { errorOutput += text; });
+  }
+  void TearDown() override {
+    setErrorHandler(nullptr);
+    setErrorChoiceFunction(nullptr);
+    setErrorOutput(nullptr);
+    setExitHook(nullptr);
+    clearMemvars();
+    settings() = Settings();
+  }
+
+  // Evaluates an expression; errors are recorded in `errors`.
+  Value eval(std::string_view text) { return evaluateExpression(text); }
+  int lastErrorCode() const { return errors.empty() ? 0 : errors.back().subCode; }
+
+  std::vector<ErrorInfo> errors;
+  Value substitute;  // what the recording handler answers
+  std::string errorOutput;
+};
+
+}  // namespace rt::testing

@@ -1,0 +1,297 @@
+// The machine: symbol table, calls and frames, by-reference arguments, memory
+// variables, errors and the default handler's choices, quit and break.
+#include <gtest/gtest.h>
+
+#include "core_fixture.h"
+
+namespace rt {
+namespace {
+
+using testing::CoreTest;
+using testing::ExitCalled;
+
+std::vector<Frame> seenStack;
+
+Value recordStack(Args&) {
+  seenStack = callStack();
+  return Value::integer(1);
+}
+Value callRecorder(Args&) {
+  setCurrentLine(12);
+  return callByName("T_RECORD");
+}
+Value setFirstByRef(Args& args) {
+  args.setRef(1, Value::text("written"));
+  return Value::integer(args.count());
+}
+Value privateHelper(Args&) { return Value::text("private"); }
+Value raiseArgumentError(Args& args) { return argumentError("T_ARGERR", args); }
+Value sumArgs(Args& args) {
+  int64_t total = 0;
+  for (int i = 1; i <= args.count(); ++i) total += args.integer(i);
+  return Value::integer(total);
+}
+
+class MachineTest : public CoreTest {
+ protected:
+  static void SetUpTestSuite() {
+    registerModule("tests", {{"T_RECORD", recordStack},
+                             {"T_OUTER", callRecorder},
+                             {"T_SETREF", setFirstByRef},
+                             {"T_PRIVATE", privateHelper, false},
+                             {"T_ARGERR", raiseArgumentError},
+                             {"T_SUM", sumArgs},
+                             {"MAIN", sumArgs}});
+    registerModule("later", {{"T_SUM", recordStack}, {"MAIN", recordStack}});
+  }
+};
+
+TEST_F(MachineTest, LookupIsByUpperCaseNameAndFirstModuleWins) {
+  const Function* f = findFunction("t_sum");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->module, "tests");
+  EXPECT_EQ(findFunctionExact("t_sum"), nullptr);
+  EXPECT_EQ(findFunctionExact("T_SUM"), f);
+  EXPECT_EQ(startProcedure()->module, "tests");
+}
+
+TEST_F(MachineTest, PrivateFunctionsAreNotFoundByName) {
+  EXPECT_EQ(findFunction("T_PRIVATE"), nullptr);
+  const Function* f = findModuleFunction("tests", "T_PRIVATE");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(call(f, {}).asText(), "private");
+  callByName("T_PRIVATE");
+  EXPECT_EQ(lastErrorCode(), 1001);
+  EXPECT_EQ(errors.back().operation, "T_PRIVATE");
+}
+
+TEST_F(MachineTest, LibraryIsRegisteredOnFirstLookup) {
+  const Function* f = findFunction("VALTYPE");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->module, "runtime");
+}
+
+TEST_F(MachineTest, CallsPushFramesInnermostFirst) {
+  seenStack.clear();
+  callByName("T_OUTER");
+  ASSERT_EQ(seenStack.size(), 2u);
+  EXPECT_EQ(seenStack[0].function, "T_RECORD");
+  EXPECT_EQ(seenStack[1].function, "T_OUTER");
+  EXPECT_EQ(seenStack[1].line, 12);
+  EXPECT_TRUE(callStack().empty());
+}
+
+TEST_F(MachineTest, ByReferenceArgumentReceivesTheWrite) {
+  Value variable = Value::integer(1);
+  std::vector<CallArg> args{CallArg::byRef(variable), CallArg(Value::integer(2))};
+  EXPECT_EQ(callByName("T_SETREF", args).asInteger(), 2);
+  EXPECT_EQ(variable.asText(), "written");
+  Value plain = Value::integer(1);
+  std::vector<CallArg> byValue{CallArg(plain)};
+  callByName("T_SETREF", byValue);
+  EXPECT_EQ(plain.asInteger(), 1);
+}
+
+TEST_F(MachineTest, ArgsReadLeniently) {
+  std::vector<CallArg> list{CallArg(Value::number(7.9, 1)), CallArg(Value::text("x")),
+                            CallArg(Value()), CallArg(Value::integer(0x1FFFFFFFF))};
+  Args args(list);
+  EXPECT_EQ(args.integer(1), 7);
+  EXPECT_EQ(args.integer(2), 0);
+  EXPECT_EQ(args.text(1), "");
+  EXPECT_EQ(args.text(2), "x");
+  EXPECT_TRUE(args.present(3));
+  EXPECT_FALSE(args.given(3));
+  EXPECT_FALSE(args.present(5));
+  EXPECT_TRUE(args[9].isNil());
+  EXPECT_TRUE(args.flag(1));
+  EXPECT_EQ(args.handle(4), 0xFFFFFFFFu);
+}
+
+TEST_F(MachineTest, EvaluateTakesSymbolsTextsAndBlocks) {
+  EXPECT_EQ(evaluate(Value::symbol(findFunction("T_SUM")), {Value::integer(2), Value::integer(3)})
+                .asInteger(),
+            5);
+  EXPECT_EQ(evaluate(Value::text("t_sum"), {Value::integer(4)}).asInteger(), 4);
+  substitute = Value::text("sub");
+  EXPECT_EQ(evaluate(Value::integer(3)).asText(), "sub");
+  EXPECT_EQ(lastErrorCode(), 1004);
+}
+
+TEST_F(MachineTest, MemvarsAreCreatedAndFound) {
+  EXPECT_EQ(findMemvar("counter"), nullptr);
+  memvar("Counter") = Value::integer(3);
+  ASSERT_NE(findMemvar("COUNTER"), nullptr);
+  EXPECT_EQ(findMemvar("counter")->asInteger(), 3);
+  clearMemvars();
+  EXPECT_EQ(findMemvar("counter"), nullptr);
+}
+
+TEST_F(MachineTest, ArgumentErrorCarriesOperationAndArguments) {
+  substitute = Value::integer(99);
+  const Value v = callByName("T_ARGERR", {Value::text("a"), Value::integer(1)});
+  EXPECT_EQ(v.asInteger(), 99);
+  ASSERT_EQ(errors.size(), 1u);
+  const ErrorInfo& e = errors[0];
+  EXPECT_EQ(e.subsystem, "BASE");
+  EXPECT_EQ(e.subCode, 3012);
+  EXPECT_EQ(e.genCode, kGenArgument);
+  EXPECT_EQ(e.description, "Argument error");
+  EXPECT_EQ(e.operation, "T_ARGERR");
+  ASSERT_EQ(e.arguments.size(), 2u);
+  EXPECT_EQ(e.arguments[0].asText(), "a");
+  EXPECT_TRUE(e.canSubstitute);
+  EXPECT_FALSE(e.canRetry);
+  EXPECT_EQ(errorLine(e), "Error BASE/3012  Argument error: T_ARGERR");
+}
+
+TEST_F(MachineTest, BreakIsCaughtByTheNearestSequence) {
+  const auto value = breakSequence([] {
+    breakSequence([] {});
+    throw BreakRequest{Value::integer(7)};
+  });
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(value->asInteger(), 7);
+  EXPECT_FALSE(breakSequence([] {}).has_value());
+}
+
+TEST_F(MachineTest, ReentrantCallAbsorbsBreakAndRestoresFrames) {
+  bool ran = false;
+  EXPECT_TRUE(reentrantCall([&] {
+    ran = true;
+    callByName("BREAK", {Value::integer(1)});
+  }));
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(callStack().empty());
+}
+
+TEST_F(MachineTest, QuitRunsExitProceduresThenExitsWithErrorLevel) {
+  std::vector<std::string> order;
+  addExitProcedure([&] { order.push_back("exit"); });
+  setTerminalStopHook([&] { order.push_back("terminal"); });
+  setErrorLevel(3);
+  try {
+    quit();
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, 3);
+  }
+  setTerminalStopHook(nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"exit", "terminal"}));
+  EXPECT_TRUE(machineRunning());
+}
+
+TEST_F(MachineTest, PendingQuitStopsCallOutsAndEndsAtTheNextCall) {
+  requestQuit();
+  EXPECT_FALSE(machineRunning());
+  bool ran = false;
+  EXPECT_FALSE(reentrantCall([&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_THROW(callByName("T_SUM"), ExitCalled);
+  EXPECT_FALSE(quitRequested());
+}
+
+TEST_F(MachineTest, CancelWritesTheCallStackAndSkipsExitProcedures) {
+  bool exitRan = false;
+  addExitProcedure([&] { exitRan = true; });
+  registerModule("tests2", {{"T_CANCEL", [](Args&) -> Value { cancel(); }}});
+  EXPECT_THROW(callByName("T_CANCEL"), ExitCalled);
+  EXPECT_FALSE(exitRan);
+  EXPECT_EQ(errorOutput, "\r\nCancelled at: T_CANCEL (0) in tests2\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// The default handler
+
+class DefaultHandlerTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    setErrorHandler(nullptr);
+    setErrorChoiceFunction([this](const std::string& text, const std::vector<std::string>& o) {
+      shownText = text;
+      shownOptions = o;
+      ++asked;
+      return answers.empty() ? -1 : takeAnswer();
+    });
+  }
+  int takeAnswer() {
+    const int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  std::vector<int> answers;
+  std::string shownText;
+  std::vector<std::string> shownOptions;
+  int asked = 0;
+};
+
+struct OptionCase {
+  bool retry, deflt;
+  std::vector<std::string> options;
+};
+
+TEST_F(DefaultHandlerTest, OffersQuitAndWhatTheErrorAllows) {
+  const OptionCase cases[] = {{false, false, {"Quit"}},
+                              {true, false, {"Quit", "Retry"}},
+                              {false, true, {"Quit", "Default"}},
+                              {true, true, {"Quit", "Retry", "Default"}}};
+  for (const OptionCase& c : cases) {
+    ErrorInfo e;
+    e.subCode = 1;
+    e.canRetry = c.retry;
+    e.canDefault = c.deflt;
+    answers = {static_cast<int>(c.options.size())};  // the last option
+    if (c.options.size() == 1) {
+      EXPECT_THROW(raiseError(e), ExitCalled);
+    } else {
+      const ErrorOutcome o = raiseError(e);
+      EXPECT_EQ(o.kind, c.options.back() == "Retry" ? ErrorOutcome::Retry : ErrorOutcome::Default);
+    }
+    EXPECT_EQ(shownOptions, c.options);
+  }
+}
+
+TEST_F(DefaultHandlerTest, EscAsksAgain) {
+  ErrorInfo e;
+  e.canRetry = true;
+  answers = {0, 0, 2};
+  EXPECT_EQ(raiseError(e).kind, ErrorOutcome::Retry);
+  EXPECT_EQ(asked, 3);
+}
+
+TEST_F(DefaultHandlerTest, QuitWritesErrorLineAndCallStackAndExitsWithOne) {
+  registerModule("handler", {{"T_FAILS", [](Args& a) { return argumentError("SUBSTR", a); }},
+                             {"T_CALLS_FAILS", [](Args&) {
+                                setCurrentLine(7);
+                                return callByName("T_FAILS");
+                              }}});
+  answers = {1};
+  try {
+    callByName("T_CALLS_FAILS");
+    FAIL() << "Quit returned";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  EXPECT_EQ(shownText, "Error BASE/3012  Argument error: SUBSTR");
+  EXPECT_EQ(shownOptions, std::vector<std::string>{"Quit"});
+  EXPECT_EQ(errorOutput,
+            "Error BASE/3012  Argument error: SUBSTR\r\n"
+            "Called from T_FAILS(0)\r\n"
+            "Called from T_CALLS_FAILS(7)\r\n");
+  EXPECT_EQ(errorLevel(), 1);
+}
+
+TEST_F(DefaultHandlerTest, ZeroDivideAnswersZeroWithoutAlert) {
+  EXPECT_EQ(evaluateExpression("10 / 0").asInteger(), 0);
+  EXPECT_EQ(evaluateExpression("10 % 0").asInteger(), 0);
+  EXPECT_EQ(asked, 0);
+}
+
+TEST_F(DefaultHandlerTest, WithoutChoiceFunctionQuitsAtOnce) {
+  setErrorChoiceFunction(nullptr);
+  EXPECT_THROW(compileBlock("{|v| ) }"), ExitCalled);
+  EXPECT_EQ(errorOutput, "Error BASE/1449  Syntax error: &\r\n");
+}
+
+}  // namespace
+}  // namespace rt
