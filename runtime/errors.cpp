@@ -31,6 +31,8 @@ void writeCallStack(const char* prefix) {
   quit();
 }
 
+ErrorOutcome builtInHandler(const ErrorInfo& error);
+
 struct ErrorDepth {
   ErrorDepth() { ++machine().errorDepth; }
   ~ErrorDepth() { --machine().errorDepth; }
@@ -78,13 +80,12 @@ ErrorOutcome raiseError(ErrorInfo error) {
   if (m.errorDepth >= kMaxNestedErrors) quitAfterError(error);
   ErrorDepth depth;
   ErrorHandler handler = m.handler;  // a copy: the handler may replace itself
-  return handler ? handler(error) : defaultErrorHandler(error);
+  return handler ? handler(error) : builtInHandler(error);
 }
 
 ErrorHandler setErrorHandler(ErrorHandler handler) {
   ErrorHandler previous = std::move(machine().handler);
   machine().handler = std::move(handler);
-  if (!previous) previous = defaultErrorHandler;
   return previous;
 }
 
@@ -94,7 +95,8 @@ ErrorChoiceFunction setErrorChoiceFunction(ErrorChoiceFunction choose) {
   return previous;
 }
 
-ErrorOutcome defaultErrorHandler(const ErrorInfo& error) {
+namespace {
+ErrorOutcome builtInHandler(const ErrorInfo& error) {
   if (error.genCode == kGenZeroDivide && error.canSubstitute) {
     return {ErrorOutcome::Default, Value::integer(0)};
   }
@@ -115,6 +117,7 @@ ErrorOutcome defaultErrorHandler(const ErrorInfo& error) {
   }
   quitAfterError(error);
 }
+}  // namespace
 
 Value substituteError(int genCode, int subCode, std::string_view operation,
                       std::vector<Value> arguments) {

@@ -1,79 +1,91 @@
-// The portable platform: what the native build and tests run on. Debug output goes
-// to standard error, the clipboard is a text kept in memory, there is no speaker.
-#include "runtime/platform.h"
-
+// The installed platform and the portable one used until another is installed.
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <thread>
 
-#if defined(__linux__)
-#include <unistd.h>
-#endif
-
-#include "runtime/dates.h"
+#include "runtime/platform.h"
 
 namespace rt {
-
 namespace {
 
-class PortablePlatform final : public Platform {
- public:
-  void debugOutput(std::string_view line) override {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-  }
-  std::string clipboardText(bool oem) override { return oem ? oemClipboard_ : ansiClipboard_; }
-  bool setClipboardText(std::string_view text, bool oem) override {
-    (oem ? oemClipboard_ : ansiClipboard_) = std::string(text);
-    return true;
-  }
-  void tone(double, double) override {}  // no speaker: the tone is over at once
-  std::string executablePath() override {
-#if defined(__linux__)
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-#endif
-    return "";
-  }
-  void* moduleInstance() override { return nullptr; }
-  void sleepMilliseconds(int ms) override {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-  double secondsOfDay() override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const std::tm local = *std::localtime(&t);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())
-                        .count() % 1000;
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0;
-  }
-  int32_t today() override {
-    const std::time_t t = std::time(nullptr);
-    const std::tm local = *std::localtime(&t);
-    return dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  }
-
- private:
-  std::string oemClipboard_;
-  std::string ansiClipboard_;
-};
+constexpr double kTicksPerSecond = 18.2;
 
 Platform*& installed() {
-  static Platform* current = nullptr;
-  return current;
+  static PortablePlatform portable;
+  static Platform* p = &portable;
+  return p;
+}
+
+std::tm localNow(double* fraction) {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  if (fraction) {
+    auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+    *fraction = std::chrono::duration<double>(sinceSecond).count();
+  }
+  std::tm tm{};
+#if defined(_WIN32)
+  localtime_s(&tm, &seconds);
+#else
+  localtime_r(&seconds, &tm);
+#endif
+  return tm;
 }
 
 }  // namespace
 
-Platform& platform() {
-  static PortablePlatform* portable = new PortablePlatform;  // never destroyed
-  Platform* p = installed();
-  return p ? *p : *portable;
+int32_t civilDayNumber(int year, int month, int day) {
+  int a = (14 - month) / 12;
+  int y = year + 4800 - a;
+  int m = month + 12 * a - 3;
+  return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
 }
 
-void setPlatform(Platform* p) { installed() = p; }
+Platform& platform() { return *installed(); }
+
+void setPlatform(Platform* p) {
+  static PortablePlatform fallback;
+  installed() = p ? p : &fallback;
+}
+
+double toneSeconds(double durationTicks) {
+  if (!(durationTicks >= 1.0)) durationTicks = 1.0;
+  return durationTicks / kTicksPerSecond;
+}
+
+double toneFrequency(double frequency) {
+  if (!(frequency >= 0.0)) return 0.0;
+  return frequency > 32767.0 ? 32767.0 : frequency;
+}
+
+void PortablePlatform::debugOutput(std::string_view line) { debugLines.emplace_back(line); }
+
+std::string PortablePlatform::clipboardText(bool) { return clipboard; }
+
+bool PortablePlatform::setClipboardText(std::string_view text, bool) {
+  clipboard.assign(text);
+  return true;
+}
+
+void PortablePlatform::tone(double, double durationTicks) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(toneSeconds(durationTicks)));
+}
+
+std::string PortablePlatform::executablePath() { return ""; }
+
+void PortablePlatform::sleepMilliseconds(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+double PortablePlatform::secondsOfDay() {
+  double fraction = 0;
+  std::tm tm = localNow(&fraction);
+  return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + fraction;
+}
+
+int32_t PortablePlatform::today() {
+  std::tm tm = localNow(nullptr);
+  return civilDayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
 
 }  // namespace rt

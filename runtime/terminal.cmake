@@ -10,7 +10,6 @@ add_library(rt_terminal STATIC
   terminal/key_functions.cpp
   terminal/keys.cpp
   terminal/modules.cpp
-  terminal/platform.cpp
   terminal/program.cpp
   terminal/registry.cpp
   terminal/screen.cpp

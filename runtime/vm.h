@@ -203,20 +203,20 @@ Value argumentError(std::string_view operation, const Args& args, int subCode = 
 Value substituteError(int genCode, int subCode, std::string_view operation,
                       std::vector<Value> arguments);
 
-// The handler: receives the error and returns the outcome. The default handler is
-// installed from the start; tests install their own. Setting an empty handler puts
-// the default handler back.
+// The handler: receives the error and returns the outcome. The Windows entry
+// installs the terminal layer's default handler; tests install their own.
 using ErrorHandler = std::function<ErrorOutcome(const ErrorInfo&)>;
 ErrorHandler setErrorHandler(ErrorHandler handler);  // returns the previous one
 
-// The default handler's logic. A zero divide that allows substitution answers 0
+// With no handler installed (or after setErrorHandler with an empty one), errors go
+// to the built-in default logic: a zero divide that allows substitution answers 0
 // with no alert. Otherwise it asks the choice function with the error line and the
 // options "Quit", then "Retry" and "Default" where the error allows them; the
 // answer is the 1-based option, 0 (Esc) asks again, and anything else (or no choice
 // function) counts as "Quit". "Quit" writes the error line and one "Called from
 // NAME(LINE)" line per active call to the error output, sets the error level to 1
-// and quits.
-ErrorOutcome defaultErrorHandler(const ErrorInfo& error);
+// and quits. (The terminal layer's defaultErrorHandler, terminal.h, does the same
+// with its alert box.)
 // The terminal layer installs its alert box here; returns the previous function.
 using ErrorChoiceFunction =
     std::function<int(const std::string& text, const std::vector<std::string>& options)>;
