@@ -7,13 +7,14 @@
 //
 //   rt::headless::Session screen;           // registers "HEADLESS", starts a terminal
 //   rt::writeAt(2, 5, "abc");
-//   EXPECT_EQ(rt::headless::runs(), (std::vector<rt::headless::Run>{{2, 5, 3}}));
+//   EXPECT_EQ(rt::headless::runs(), (std::vector<rt::headless::RedrawRun>{{2, 5, 3}}));
 //   rt::headless::feedKeys({'y', 13});
 //   EXPECT_EQ(rt::inkey(0), 'y');
 //
 // Everything works on the calling thread's current terminal object.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -28,15 +29,15 @@ constexpr const char* kDriverName = "HEADLESS";
 int registerDriver();
 
 // One Redraw call: row, first column, count of cells.
-struct Run {
+struct RedrawRun {
   int row = 0;
   int col = 0;
   int count = 0;
-  bool operator==(const Run&) const = default;
+  bool operator==(const RedrawRun&) const = default;
 };
 
 // The Redraw runs recorded since the start or the last clearRuns().
-std::vector<Run> runs();
+std::vector<RedrawRun> runs();
 void clearRuns();
 int refreshCount();  // Refresh calls since the start
 
@@ -44,6 +45,10 @@ int refreshCount();  // Refresh calls since the start
 void feedKeys(std::initializer_list<int> keys);
 void feedKey(int key);
 size_t keysLeft();
+// Called by ReadKey when the queue is empty (a test looks at the screen while a
+// key read waits, or makes keys on demand); its result is the key read, 0 for none.
+// An empty function removes it.
+void setKeySource(std::function<int()> source);
 
 // The answer to a property code (replaces the driver's own); clearInfo() removes it.
 void setInfo(int code, Value result);

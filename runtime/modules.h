@@ -28,7 +28,9 @@ class ModuleRegistrar {
 };
 
 // Registers every module that has a registrar and has not been registered yet, in
-// the order above, and then the terminal layer's script functions (once).
+// the order above, then the terminal layer's script functions and the runtime's
+// library (registerLibrary, vm.h), each once. A name registered twice keeps its
+// first function, so the program's own modules come first.
 void registerModules();
 
 // The terminal layer's script functions (SETPOS, INKEY, ALERT, BS_GTINFO, ...) as

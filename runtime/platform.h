@@ -2,10 +2,9 @@
 // lives in runtime/win32/; the native build and tests install their own.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace rt {
 
@@ -20,39 +19,13 @@ struct Platform {
   virtual void sleepMilliseconds(int ms) = 0;
   virtual double secondsOfDay() = 0;                          // local time of day, with milliseconds
   virtual int32_t today() = 0;                                // local date as a day number
+
   // The process's standard input (0), output (1) and error (2) handle.
   virtual intptr_t standardHandle(int which) { return which; }
   // Waits up to ms milliseconds, returning early when input for the program arrives
   // (window messages on Windows); the idle step uses it so waiting costs no CPU.
   virtual void idleWait(int ms) { sleepMilliseconds(ms); }
 };
-
-// A portable platform: no debug channel (lines are kept in memory), a clipboard of
-// its own, tones that only wait, the standard library's clock. Installed until the
-// Windows entry or a test installs another.
-struct PortablePlatform : Platform {
-  void debugOutput(std::string_view line) override;
-  std::string clipboardText(bool oem) override;
-  bool setClipboardText(std::string_view text, bool oem) override;
-  void tone(double frequency, double durationTicks) override;
-  std::string executablePath() override;
-  void* moduleInstance() override { return nullptr; }
-  void sleepMilliseconds(int ms) override;
-  double secondsOfDay() override;
-  int32_t today() override;
-  std::string clipboard;
-  std::vector<std::string> debugLines;
-};
-
-// Tone rules shared by every platform: duration at least 1 tick, frequency 0 to
-// 32767 Hz, 18.2 ticks per second.
-double toneSeconds(double durationTicks);
-double toneFrequency(double frequency);
-
-// The day number of a calendar date as the runtime counts dates (the Julian day
-// number: 1 January 2000 is 2451545); platforms use it for today().
-int32_t civilDayNumber(int year, int month, int day);
-
 
 // The installed platform (never null once the runtime has started).
 Platform& platform();

@@ -9,10 +9,11 @@ namespace rt::headless {
 namespace {
 
 struct State {
-  std::vector<Run> runs;
+  std::vector<RedrawRun> runs;
   int refreshes = 0;
   std::deque<int> keys;
   std::map<int, Value> info;
+  std::function<int()> keySource;
 };
 
 TerminalOps super{};
@@ -38,7 +39,7 @@ void exitDriver(Terminal* t) {
 }
 
 void redraw(Terminal* t, int row, int col, int count) {
-  if (State* s = state(t)) s->runs.push_back(Run{row, col, count});
+  if (State* s = state(t)) s->runs.push_back(RedrawRun{row, col, count});
 }
 
 void refresh(Terminal* t) {
@@ -67,7 +68,8 @@ bool info(Terminal* t, int code, InfoRequest& request) {
 
 int readKey(Terminal* t, int) {
   State* s = state(t);
-  if (s == nullptr || s->keys.empty()) return 0;
+  if (s == nullptr) return 0;
+  if (s->keys.empty()) return s->keySource ? s->keySource() : 0;
   int key = s->keys.front();
   s->keys.pop_front();
   return key;
@@ -95,9 +97,9 @@ int registerDriver() {
   return driverId;
 }
 
-std::vector<Run> runs() {
+std::vector<RedrawRun> runs() {
   State* s = currentState();
-  return s ? s->runs : std::vector<Run>{};
+  return s ? s->runs : std::vector<RedrawRun>{};
 }
 
 void clearRuns() {
@@ -120,6 +122,10 @@ void feedKey(int key) {
 size_t keysLeft() {
   State* s = currentState();
   return s ? s->keys.size() : 0;
+}
+
+void setKeySource(std::function<int()> source) {
+  if (State* s = currentState()) s->keySource = std::move(source);
 }
 
 void setInfo(int code, Value result) {

@@ -34,6 +34,7 @@ void registerModules() {
     }
   }
   registerTerminalFunctions();
+  registerLibrary();
 }
 
 }  // namespace rt

@@ -84,9 +84,11 @@ void runProgram(std::vector<std::string> arguments) {
   settings().traceLevel = traceLevelFromEnvironment();
   setAlertsSuppressed(switches.noAlert);
   registerModules();
+  setTerminalStopHook(stopTerminal);
   startTerminal(switches.driver);
-  setErrorHandler(defaultErrorHandler);
-  const Function* start = findFunction("MAIN");
+  setErrorHandler(nullptr);  // the default handler, with the alert box as its choice
+  installErrorAlert();
+  const Function* start = startProcedure();
   if (start == nullptr) internalError(9999, "Can't locate the starting procedure: 'MAIN'");
   std::vector<CallArg> args;
   for (std::string& arg : arguments) args.emplace_back(Value::text(std::move(arg)));

@@ -1,0 +1,98 @@
+// The program's run as the Windows entry drives it, with the headless driver: MAIN
+// gets the arguments that are not runtime switches, the exit code is the error
+// level, and "Quit" from the error alert ends with 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/entry.h"
+#include "runtime/headless_driver.h"
+#include "runtime/modules.h"
+#include "runtime/settings.h"
+#include "runtime/terminal.h"
+#include "runtime/vm.h"
+
+namespace {
+
+struct ProgramEnded {
+  int exitCode;
+};
+
+std::vector<std::string> mainArguments;
+rt::Settings settingsSeen;
+std::string driverSeen;
+
+rt::Value testMain(rt::Args& args) {
+  mainArguments.clear();
+  for (int i = 1; i <= args.count(); ++i) mainArguments.push_back(args[i].asText());
+  settingsSeen = rt::settings();
+  driverSeen = rt::currentDriverName();
+  if (!mainArguments.empty() && mainArguments[0] == "level") rt::setErrorLevel(7);
+  if (!mainArguments.empty() && mainArguments[0] == "error") {
+    rt::keyboardPut("\r");  // the alert's key: Enter takes "Quit"
+    rt::ErrorInfo error;
+    error.subCode = 1001;
+    error.description = "Undefined function";
+    error.operation = "NOSUCH";
+    rt::raiseError(error);
+    rt::setErrorLevel(99);  // not reached after "Quit"
+  }
+  return rt::Value::integer(5);  // MAIN's own result is not the exit code
+}
+
+rt::Value driverMarker(rt::Args&) { return rt::Value(); }
+
+rt::ModuleRegistrar registrar("PROGRAM_TEST",
+                              {{"MAIN", testMain}, {"BS_GT_HEADLESS_DEFAULT", driverMarker}},
+                              rt::ModuleOrder::Primary);
+
+int run(std::vector<std::string> arguments) {
+  rt::headless::registerDriver();
+  rt::setExitHook([](int code) { throw ProgramEnded{code}; });
+  try {
+    rt::runProgram(std::move(arguments));
+  } catch (const ProgramEnded& end) {
+    rt::stopTerminal();
+    rt::setExitHook(nullptr);
+    return end.exitCode;
+  }
+  return -1;
+}
+
+TEST(Program, MainGetsTheArgumentsThatAreNotSwitches) {
+  rt::settings().dateFormat = "changed";
+  EXPECT_EQ(run({"a", "//GTHEADLESS", "b c", "--bs:noalert", ""}), 0);
+  EXPECT_EQ(mainArguments, (std::vector<std::string>{"a", "b c", ""}));
+  EXPECT_EQ(driverSeen, "HEADLESS");
+  EXPECT_TRUE(rt::alertsSuppressed());
+}
+
+TEST(Program, SettingsStartAtTheirDefaults) {
+  rt::settings().dateFormat = "changed";
+  rt::settings().cancel = false;
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(settingsSeen.dateFormat, "mm/dd/yy");
+  EXPECT_EQ(settingsSeen.epoch, 1900);
+  EXPECT_TRUE(settingsSeen.escape);
+  EXPECT_FALSE(settingsSeen.exitKeys);
+  EXPECT_FALSE(settingsSeen.confirm);
+  EXPECT_TRUE(settingsSeen.cancel);
+  EXPECT_EQ(settingsSeen.decimals, 2);
+  EXPECT_EQ(settingsSeen.endOfLine, "\r\n");
+  EXPECT_FALSE(rt::alertsSuppressed());
+}
+
+TEST(Program, ExitCodeIsTheErrorLevel) {
+  rt::setErrorLevel(0);
+  EXPECT_EQ(run({"level"}), 7);
+  rt::setErrorLevel(0);
+}
+
+TEST(Program, QuitFromTheErrorAlertEndsWithOne) {
+  rt::setErrorLevel(0);
+  EXPECT_EQ(run({"error"}), 1);
+  rt::setErrorLevel(0);
+}
+
+}  // namespace

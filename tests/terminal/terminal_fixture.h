@@ -1,0 +1,48 @@
+// A headless terminal for each test, and the program's end turned into an exception
+// so that quit, cancel and internal errors can be observed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "runtime/entry.h"
+#include "runtime/headless_driver.h"
+#include "runtime/modules.h"
+#include "runtime/settings.h"
+#include "runtime/terminal.h"
+#include "runtime/vm.h"
+
+struct ProgramEnded {
+  int exitCode;
+};
+
+struct InternalErrorRaised {
+  int code;
+  std::string text;
+};
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::registerTerminalFunctions();
+    rt::installErrorAlert();
+    rt::settings() = rt::Settings{};
+    rt::setAlertsSuppressed(false);
+    rt::keyboardClear();
+    rt::setExitHook([](int code) { throw ProgramEnded{code}; });
+    rt::setInternalErrorHook(
+        [](int code, const std::string& text) { throw InternalErrorRaised{code, text}; });
+    session_ = std::make_unique<rt::headless::Session>(25, 80);
+  }
+  void TearDown() override {
+    session_.reset();
+    rt::setExitHook(nullptr);
+    rt::setInternalErrorHook(nullptr);
+  }
+  rt::Terminal* terminal() const { return session_->terminal(); }
+
+ private:
+  std::unique_ptr<rt::headless::Session> session_;
+};

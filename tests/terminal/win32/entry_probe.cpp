@@ -1,0 +1,49 @@
+// A program built on the Windows entry for the entry's tests: it prints what MAIN
+// received and then does what its first argument asks.
+//   level N   sets the error level N          error   raises an error; the alert's
+//   quit      ends through quit()                     "Quit" is taken by Enter
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "runtime/entry.h"
+#include "runtime/headless_driver.h"
+#include "runtime/modules.h"
+#include "runtime/terminal.h"
+#include "runtime/vm.h"
+
+namespace {
+
+rt::Value probeMain(rt::Args& args) {
+  std::printf("ENTRY %d\n", rt::startedThroughEntry() ? 1 : 0);
+  std::printf("DRIVER %s\n", rt::currentDriverName().c_str());
+  for (int i = 1; i <= args.count(); ++i) std::printf("ARG[%s]\n", args[i].asText().c_str());
+  std::fflush(stdout);
+  const std::string command = args.count() >= 1 ? args[1].asText() : "";
+  if (command == "level") rt::setErrorLevel(std::atoi(args[2].asText().c_str()));
+  if (command == "quit") {
+    rt::setErrorLevel(4);
+    rt::quit();
+  }
+  if (command == "error") {
+    rt::keyboardPut("\r");
+    rt::ErrorInfo error;
+    error.subCode = 1001;
+    error.description = "Undefined function";
+    error.operation = "NOSUCH";
+    rt::raiseError(error);
+    rt::setErrorLevel(99);
+  }
+  return rt::Value();
+}
+
+rt::Value driverMarker(rt::Args&) { return rt::Value(); }
+
+rt::ModuleRegistrar registrar("PROBE",
+                              {{"MAIN", probeMain}, {"BS_GT_HEADLESS_DEFAULT", driverMarker}},
+                              rt::ModuleOrder::Primary);
+
+// Registers the driver before the entry runs.
+const int headlessId = rt::headless::registerDriver();
+
+}  // namespace
