@@ -27,8 +27,13 @@ endif()
 add_library(rt_headless STATIC headless/headless_driver.cpp)
 target_link_libraries(rt_headless PUBLIC rt_terminal)
 
-# rt_win32: the Windows entry (WinMain and main) and the Windows platform services.
+# rt_win32_platform: the Windows platform services alone (runtime/win32/
+# windows_platform.h), for test programs that have their own main.
+# rt_win32: the Windows entry (WinMain and main) on top of them; linking it makes a
+# program start through the runtime.
 if(WIN32)
-  add_library(rt_win32 STATIC win32/entry.cpp win32/windows_platform.cpp)
-  target_link_libraries(rt_win32 PUBLIC rt_terminal user32 kernel32)
+  add_library(rt_win32_platform STATIC win32/windows_platform.cpp)
+  target_link_libraries(rt_win32_platform PUBLIC rt_terminal user32 kernel32)
+  add_library(rt_win32 STATIC win32/entry.cpp)
+  target_link_libraries(rt_win32 PUBLIC rt_win32_platform)
 endif()
