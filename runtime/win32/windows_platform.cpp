@@ -6,24 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "runtime/dates.h"
-
 namespace rt::win32 {
-namespace {
-
-constexpr double kTicksPerSecond = 18.2;
-
-// The tone rules: at least one tick, 0 to 32767 Hz.
-double toneSeconds(double durationTicks) {
-  return (durationTicks >= 1.0 ? durationTicks : 1.0) / kTicksPerSecond;
-}
-
-double toneFrequency(double frequency) {
-  if (!(frequency >= 0.0)) return 0.0;
-  return frequency > 32767.0 ? 32767.0 : frequency;
-}
-
-}  // namespace
 
 void WindowsPlatform::debugOutput(std::string_view line) {
   OutputDebugStringA(std::string(line).c_str());
@@ -93,7 +76,7 @@ double WindowsPlatform::secondsOfDay() {
 int32_t WindowsPlatform::today() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return dayNumber(now.wYear, now.wMonth, now.wDay);
+  return civilDayNumber(now.wYear, now.wMonth, now.wDay);
 }
 
 intptr_t WindowsPlatform::standardHandle(int which) {
