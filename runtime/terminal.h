@@ -266,10 +266,14 @@ int alert(std::string_view message, const std::vector<std::string>& options,
 void setAlertsSuppressed(bool suppressed);
 bool alertsSuppressed();
 
-// Makes the alert box the choice function of the default error handler (vm.h):
-// the error's alert offers "Quit" and, where the error allows them, "Retry" and
-// "Default"; with alerts suppressed the answer is "Quit". The program's run does
-// this; tests may too.
+// The default error handler: the error alert with "Quit" and, where the error allows
+// them, "Retry" and "Default"; Esc asks again; "Quit" (and a suppressed alert)
+// writes the error line and the call stack to the error output and ends the
+// program with exit code 1. A zero divide that allows substitution answers 0
+// without an alert. The program's run installs it.
+ErrorOutcome defaultErrorHandler(const ErrorInfo& error);
+// Makes the alert box the choice function of the runtime core's built-in error
+// logic too (used while no handler is installed).
 void installErrorAlert();
 
 // Trace facility: writes the line to the debug output when the trace level set at

@@ -112,6 +112,9 @@ int inkey(double timeoutSeconds, int eventMask) {
       keys().last = key;
       return key;
     }
+    // A quit requested while the read waits (the system's shut-down query arrives
+    // inside the driver's message dispatch) ends the program here.
+    if (quitRequested()) quit();
     if (timeoutSeconds < 0) return 0;
     if (timeoutSeconds > 0 && Clock::now() >= deadline) return 0;
     idleStep();
@@ -143,7 +146,7 @@ void idleStep() {
   } guard{k.inIdleStep};
   k.inIdleStep = true;
   platform().idleWait(kIdleSleepMs);
-  if (!k.idleTasks.empty()) {
+  if (!k.idleTasks.empty() && !quitRequested()) {
     size_t i = k.nextIdleTask++ % k.idleTasks.size();
     k.idleTasks[i]();
   }

@@ -86,7 +86,7 @@ void runProgram(std::vector<std::string> arguments) {
   registerModules();
   setTerminalStopHook(stopTerminal);
   startTerminal(switches.driver);
-  setErrorHandler(nullptr);  // the default handler, with the alert box as its choice
+  setErrorHandler(defaultErrorHandler);
   installErrorAlert();
   const Function* start = startProcedure();
   if (start == nullptr) internalError(9999, "Can't locate the starting procedure: 'MAIN'");

@@ -146,4 +146,27 @@ TEST_F(TerminalTest, ErrorAlertOffersRetryAndDefaultWhenAllowed) {
   EXPECT_EQ(rt::defaultErrorHandler(error).kind, rt::ErrorOutcome::Default);
 }
 
+TEST_F(TerminalTest, ZeroDivideAnswersZeroWithoutAlert) {
+  rt::ErrorInfo error;
+  error.genCode = rt::kGenZeroDivide;
+  error.subCode = 1340;
+  error.canSubstitute = true;
+  feedKeys({13});
+  rt::ErrorOutcome outcome = rt::defaultErrorHandler(error);
+  EXPECT_EQ(outcome.kind, rt::ErrorOutcome::Default);
+  EXPECT_TRUE(outcome.substitute.isNumber());
+  EXPECT_EQ(outcome.substitute.asInteger(), 0);
+  EXPECT_EQ(rt::headless::keysLeft(), 1u);
+}
+
+TEST_F(TerminalTest, SuppressedErrorAlertEndsAsAfterQuit) {
+  rt::setAlertsSuppressed(true);
+  rt::ErrorInfo error;
+  error.subCode = 1001;
+  error.canRetry = true;
+  EXPECT_THROW(rt::defaultErrorHandler(error), ProgramEnded);
+  EXPECT_EQ(rt::errorLevel(), 1);
+  rt::setErrorLevel(0);
+}
+
 }  // namespace

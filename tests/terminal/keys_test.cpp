@@ -67,6 +67,14 @@ TEST_F(TerminalTest, CancelKeysEndTheProgramWhileCancelIsOn) {
   }
 }
 
+TEST_F(TerminalTest, QuitRequestedDuringAWaitEndsTheProgram) {
+  rt::headless::setKeySource([] {
+    rt::requestQuit();
+    return 0;
+  });
+  EXPECT_THROW(rt::inkey(0), ProgramEnded);
+}
+
 TEST_F(TerminalTest, CancelKeysAreKeysWhileCancelIsOff) {
   rt::settings().cancel = false;
   feedKeys({rt::kKeyAltC, rt::kKeyCtrlBreak});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/compiler.h"
+#include "runtime/platform.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {
@@ -241,6 +242,17 @@ TEST_F(TerminalTest, CodePagesByName) {
   rt::setTerminalCodePage("EN", "EN", false);
   EXPECT_EQ(terminal()->screenCodePage, "EN");
   EXPECT_EQ(terminal()->inputCodePage, "EN");
+}
+
+TEST_F(TerminalTest, TraceWritesLinesUpToTheLevelSetAtStart) {
+  rt::PortablePlatform debug;
+  rt::setPlatform(&debug);
+  rt::settings().traceLevel = 3;
+  rt::trace(3, "level three");
+  rt::trace(4, "level four");
+  rt::trace(1, "level one");
+  rt::setPlatform(nullptr);
+  EXPECT_EQ(debug.debugLines, (std::vector<std::string>{"level three", "level one"}));
 }
 
 TEST_F(TerminalTest, SetModeThroughTheDriver) {
