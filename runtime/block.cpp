@@ -1,6 +1,7 @@
 // Code blocks: compiling text into them, and running them.
 #include "runtime/compiled_code.h"
 #include "runtime/machine.h"
+#include "runtime/machine_gc.h"
 
 namespace rt {
 
@@ -54,6 +55,7 @@ Value CodeBlock::evaluate(std::span<CallArg> args) const {
   if (code_->capturing) {
     // Blocks created inside keep this scope alive after the call returns.
     auto scope = std::make_shared<detail::Scope>(slots, outer_);
+    detail::trackContainer(scope, detail::ContainerKind::Scope);
     return run(*code_, *scope, &scope, args);
   }
   detail::Scope scope(slots, outer_);

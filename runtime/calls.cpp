@@ -3,6 +3,7 @@
 
 #include "runtime/compiler.h"
 #include "runtime/machine.h"
+#include "runtime/machine_gc.h"
 #include "runtime/settings.h"
 
 namespace rt {
@@ -159,6 +160,9 @@ bool machineRunning() {
 
 bool reentrantCall(const std::function<void()>& body) {
   if (!machineRunning()) return false;
+  // Between two call-outs no script code is half-way through anything: a good
+  // moment to free the cycles made meanwhile.
+  if (detail::collectionDue()) collectGarbage();
   detail::Machine& m = machine();
   const size_t depth = m.frames.size();
   const uintptr_t stackBase = m.stackBase;

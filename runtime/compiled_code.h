@@ -17,7 +17,7 @@ namespace rt::detail {
 // The parameters of one running block. Blocks created while it runs keep it alive
 // (through `parent` of their own scopes).
 struct Scope {
-  Scope(size_t count, std::shared_ptr<Scope> outer) : parent(std::move(outer)) {
+  Scope(size_t count, std::shared_ptr<Scope> outer) : size(count), parent(std::move(outer)) {
     if (count <= kInline) {
       slots = inlineSlots;
     } else {
@@ -31,6 +31,7 @@ struct Scope {
   static constexpr size_t kInline = 4;
   Value inlineSlots[kInline];
   std::vector<Value> more;
+  size_t size;
   Value* slots;
   std::shared_ptr<Scope> parent;
 };

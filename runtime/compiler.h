@@ -29,6 +29,7 @@ Value tryCompileBlock(std::string_view text, std::string* error = nullptr);
 namespace detail {
 struct BlockCode;  // the compiled body (compiled_code.h)
 struct Scope;      // a running block's parameters, kept alive by blocks created inside it
+struct Collector;  // the cycle collector (gc.cpp)
 }  // namespace detail
 
 // A compiled code block: the code shared by every copy, and the parameters of the
@@ -48,6 +49,7 @@ class CodeBlock {
   const std::string& frameName() const;
 
  private:
+  friend struct detail::Collector;
   std::shared_ptr<const detail::BlockCode> code_;
   std::shared_ptr<detail::Scope> outer_;
 };

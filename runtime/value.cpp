@@ -1,6 +1,8 @@
 // Value storage: a tagged union whose shared payloads are managed by hand.
 #include "runtime/value.h"
 
+#include "runtime/machine_gc.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -181,6 +183,7 @@ Value Value::date(int32_t dayNumber) {
 
 Value Value::array(ArrayRef a) {
   if (!a) a = std::make_shared<ArrayData>();
+  detail::trackContainer(a, detail::ContainerKind::Array);
   Value v;
   new (&v.array_) ArrayRef(std::move(a));
   v.type_ = Type::Array;
@@ -191,6 +194,7 @@ Value Value::newArray(size_t count) { return array(std::make_shared<ArrayData>(c
 
 Value Value::block(BlockRef b) {
   if (!b) return Value();
+  detail::trackContainer(b, detail::ContainerKind::Block);
   Value v;
   new (&v.block_) BlockRef(std::move(b));
   v.type_ = Type::Block;
@@ -215,6 +219,7 @@ Value Value::pointer(PointerRef p) {
 
 Value Value::object(ObjectRef o) {
   if (!o) return Value();
+  detail::trackContainer(o, detail::ContainerKind::Object);
   Value v;
   new (&v.object_) ObjectRef(std::move(o));
   v.type_ = Type::Object;

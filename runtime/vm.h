@@ -265,6 +265,16 @@ void writeErrorOutput(std::string_view text);
 void setErrorOutput(std::function<void(std::string_view)> sink);
 
 // ---------------------------------------------------------------------------
+// Garbage: values share arrays, blocks and objects by counted references, which
+// cannot free a cycle (an array that holds itself, a block whose parameter holds
+// the block). collectGarbage() finds the arrays, blocks and objects that only such
+// cycles keep and empties them, so they are freed; returns how many it freed. The
+// idle step calls it; reentrantCall also runs it when many containers were made
+// since the last collection. Native code keeps what it needs in Values or
+// ArrayRefs (counted references), never in bare pointers into arrays.
+size_t collectGarbage();
+
+// ---------------------------------------------------------------------------
 // Limits that keep any script inside the process's means. Texts longer than
 // maxTextLength raise "String overflow", arrays longer than maxArrayLength "Bound
 // error". callBudget, when not negative, is the number of calls the machine still

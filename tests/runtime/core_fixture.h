@@ -40,6 +40,8 @@ class CoreTest : public ::testing::Test {
     setExitHook(nullptr);
     clearMemvars();
     settings() = Settings();
+    limits() = Limits();
+    collectGarbage();  // cycles a test made
   }
 
   // Evaluates an expression; errors are recorded in `errors`.
