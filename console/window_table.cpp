@@ -216,6 +216,10 @@ void wvt_DropDrawingObjects(WvtWindow* record) {
 
 void wvt_ReleaseWindowRecord(WvtWindow* record) {
   if (!record) return;
+  // The window goes first: the system refuses to unregister a class while a window of
+  // it exists, and the next record's registration would then fail.
+  if (record->windowHandle) DestroyWindow(record->windowHandle);
+  record->windowHandle = nullptr;
   {
     WindowTable& table = windowTable();
     TableLock hold;
@@ -241,8 +245,6 @@ void wvt_ReleaseWindowRecord(WvtWindow* record) {
   delete record->createParams;
   record->createParams = nullptr;
 
-  if (record->windowHandle) DestroyWindow(record->windowHandle);
-  record->windowHandle = nullptr;
   if (record->icon && record->iconOwned) DestroyIcon(record->icon);
   record->icon = nullptr;
 

@@ -39,6 +39,7 @@ class MarkCopyTest : public ScriptWindowTest {
     send(WM_LBUTTONUP, 0, x1 + 3, y1 + 3);  // the release point itself is not used
   }
   HWND window = nullptr;
+  ClipboardLock clipboard;
 };
 
 std::string cells(int row, int col, int count) {

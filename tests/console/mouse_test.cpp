@@ -140,18 +140,23 @@ TEST_F(MouseTest, ButtonStateFollowsTheThreadKeyState) {
   SetKeyboardState(saved);
 }
 
-// Real input through the system: a double click over the window.
+// Real input through the system: a double click over the window. Each event carries
+// its own absolute position, and the window stays on top meanwhile, so that other
+// test programs on the same display cannot take the clicks.
 TEST_F(MouseTest, DoubleClickFromRealInput) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(window);
   POINT point{100, 100};
   ClientToScreen(window, &point);
-  SetCursorPos(point.x, point.y);
   pump();
   takeKeys();
   INPUT inputs[4] = {};
   for (int i = 0; i < 4; ++i) {
     inputs[i].type = INPUT_MOUSE;
-    inputs[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    inputs[i].mi.dx = (point.x * 65536 + 65535) / GetSystemMetrics(SM_CXSCREEN);
+    inputs[i].mi.dy = (point.y * 65536 + 65535) / GetSystemMetrics(SM_CYSCREEN);
+    inputs[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE |
+                           (i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   }
   SendInput(4, inputs, sizeof(INPUT));
   std::vector<int> keys;
@@ -161,6 +166,7 @@ TEST_F(MouseTest, DoubleClickFromRealInput) {
     }
     return keys.size() >= 4;
   });
+  SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_EQ(keys, (std::vector<int>{1002, 1003, 1006, 1003}));
   EXPECT_EQ(position().x, 100 / 8);
   EXPECT_EQ(position().y, 100 / 16);

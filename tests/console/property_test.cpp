@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/property_codes.h"
+#include "runtime/compiler.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {
@@ -433,7 +434,14 @@ TEST_F(PropertyTest, OtherTerminalsWindows) {
   EXPECT_TRUE(IsWindowEnabled(other.window()));
 }
 
-TEST_F(PropertyTest, NotifierGoesToTheBase) { EXPECT_EQ(show(info(WVTPROP_NOTIFIER, {})), "U"); }
+TEST_F(PropertyTest, NotifierGoesToTheBase) {
+  EXPECT_EQ(show(info(WVTPROP_NOTIFIER, {})), "U");
+  info(WVTPROP_NOTIFIER, {rt::compileBlock("{|nEvent| nEvent * 2}")});
+  EXPECT_EQ(show(info(WVTPROP_NOTIFIER, {})), "B");
+  EXPECT_EQ(wvt_RaiseNotifier(record(), WVT_NOTIFY_RESIZED), 10);
+  info(WVTPROP_NOTIFIER, {Value()});
+  EXPECT_EQ(show(info(WVTPROP_NOTIFIER, {})), "U") << "a present NIL leaves no notifier";
+}
 
 TEST_F(PropertyTest, NonNumericCodeIsArgumentError3012) {
   rt::ErrorInfo seen;

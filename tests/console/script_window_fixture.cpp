@@ -67,6 +67,16 @@ COLORREF clientPixel(HWND window, int x, int y) {
   return colour;
 }
 
+ClipboardLock::ClipboardLock() : mutex_(CreateMutexA(nullptr, FALSE, "wvt_test_clipboard")) {
+  if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+}
+
+ClipboardLock::~ClipboardLock() {
+  if (!mutex_) return;
+  ReleaseMutex(mutex_);
+  CloseHandle(mutex_);
+}
+
 void ScriptWindowTest::SetUp() {
   registerOnce();
   calloutLog().clear();

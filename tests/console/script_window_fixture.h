@@ -35,6 +35,19 @@ rt::Value array(std::initializer_list<rt::Value> items);
 // The colour of a client pixel of a window as the screen shows it.
 COLORREF clientPixel(HWND window, int x, int y);
 
+// Holds the clipboard for one test against the other test programs that CTest runs
+// at the same time on the same display.
+class ClipboardLock {
+ public:
+  ClipboardLock();
+  ~ClipboardLock();
+  ClipboardLock(const ClipboardLock&) = delete;
+  ClipboardLock& operator=(const ClipboardLock&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
+
 class ScriptWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -137,6 +137,7 @@ TEST_F(WrappersTest, SetCodePageAndFontWithAWindow) {
 std::string rawClipboard(UINT format) { return wvt_GetClipboardText(format); }
 
 TEST_F(WrappersTest, ClipboardRoundTripInTheOemFormat) {
+  ClipboardLock clipboard;
   // Character set 255: OEM text. Byte 0xC4 is a box-drawing line in the OEM set.
   EXPECT_EQ(show(call("WVT_SETCLIPBOARD", {text("ab\xC4")})), "U");
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_OEMTEXT));
@@ -150,6 +151,7 @@ TEST_F(WrappersTest, ClipboardRoundTripInTheOemFormat) {
 }
 
 TEST_F(WrappersTest, ClipboardRoundTripInTheAnsiFormat) {
+  ClipboardLock clipboard;
   call("WVT_SETCODEPAGE", {num(1)});
   EXPECT_EQ(show(call("WVT_SETCLIPBOARD", {text("plain \xE9")})), "U");
   EXPECT_EQ(rawClipboard(CF_TEXT), "plain \xE9");
@@ -164,6 +166,7 @@ TEST_F(WrappersTest, ClipboardRoundTripInTheAnsiFormat) {
 }
 
 TEST_F(WrappersTest, PasteTypesTheClipboard) {
+  ClipboardLock clipboard;
   call("WVT_SETCLIPBOARD", {text("ab\r\n")});
   EXPECT_EQ(show(call("WVT_PASTEFROMCLIPBOARD")), "U");
   EXPECT_EQ(takeKeys(), (std::vector<int>{97, 98, 13, 10}));
