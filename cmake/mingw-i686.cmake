@@ -11,3 +11,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Test executables run under Wine; scripts/test provides DISPLAY and WINEPREFIX.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# zclient.exe must depend on no DLL outside Windows: take zlib's static archive,
+# not the import library of zlib1.dll that the mingw package also ships.
+set(ZLIB_USE_STATIC_LIBS ON)
