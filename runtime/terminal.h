@@ -64,7 +64,8 @@ struct TerminalOps {
   bool (*Info)(Terminal*, int code, InfoRequest& request);
   bool (*SetScreenCodePage)(Terminal*, const char* termName, const char* hostName, bool boxDrawing);
   bool (*SetInputCodePage)(Terminal*, const char* termName, const char* hostName);
-  bool (*PutCell)(Terminal*, int row, int col, uint8_t colour, uint8_t attribute, uint16_t character);
+  bool (*PutCell)(Terminal*, int row, int col, uint8_t colour, uint8_t attribute,
+                  uint16_t character);
   int (*ReadKey)(Terminal*, int eventMask);
   bool (*mouse_IsPresent)(Terminal*);
   void (*mouse_GetPos)(Terminal*, int* row, int* col);
@@ -82,10 +83,10 @@ struct TerminalOps {
 
 // A console driver as it registers itself.
 struct DriverRecord {
-  const char* name;                       // "WVG"
-  bool (*funcInit)(TerminalOps& table);   // stores the driver's operations
-  TerminalOps* superTable;                // receives the base operations before funcInit
-  int* driverId;                          // receives the driver's local-data slot number
+  const char* name;                      // "WVG"
+  bool (*funcInit)(TerminalOps& table);  // stores the driver's operations
+  TerminalOps* superTable;               // receives the base operations before funcInit
+  int* driverId;                         // receives the driver's local-data slot number
 };
 
 // Registers a driver (a start-up initialiser calls this). Fails, silently, when 32
@@ -103,35 +104,36 @@ const CodePage* currentCodePage();  // the host code page selected by the progra
 
 // The terminal object: one per thread here (the program uses one).
 struct Terminal {
-  Terminal();   // every terminal object is known to terminalFromValue while it lives
+  Terminal();  // every terminal object is known to terminalFromValue while it lives
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   TerminalOps ops{};
   int rows = 25;
   int cols = 80;
-  std::vector<ScreenCell> cells;      // rows * cols, row by row
-  std::vector<ScreenCell> drawn;      // what was last drawn
-  std::vector<uint8_t> rowChanged;    // one mark per row
+  std::vector<ScreenCell> cells;    // rows * cols, row by row
+  std::vector<ScreenCell> drawn;    // what was last drawn
+  std::vector<uint8_t> rowChanged;  // one mark per row
   int cursorRow = 0;
   int cursorCol = 0;
-  int cursorShape = 1;                // 0 hidden, 1 underline, 2 lower half, 3 full, 4 upper half
-  std::vector<uint8_t> colours{0x07, 0x70, 0x00, 0x00, 0x07};  // standard, enhanced, border, background, unselected
-  bool blink = true;                  // SETBLINK: bit 7 means blink (else bright background)
-  std::vector<void*> localData;       // one slot per registered driver
-  Value notifier;                     // a code block or NIL
-  std::string screenCodePage;         // as recorded by SetScreenCodePage
-  std::string inputCodePage;          // as recorded by SetInputCodePage
-  int dispCount = 0;                  // nesting of the display bracket
-  int lockDepth = 0;                  // re-entries of the owning thread
+  int cursorShape = 1;  // 0 hidden, 1 underline, 2 lower half, 3 full, 4 upper half
+  std::vector<uint8_t> colours{0x07, 0x70, 0x00, 0x00,
+                               0x07};  // standard, enhanced, border, background, unselected
+  bool blink = true;                   // SETBLINK: bit 7 means blink (else bright background)
+  std::vector<void*> localData;        // one slot per registered driver
+  Value notifier;                      // a code block or NIL
+  std::string screenCodePage;          // as recorded by SetScreenCodePage
+  std::string inputCodePage;           // as recorded by SetInputCodePage
+  int dispCount = 0;                   // nesting of the display bracket
+  int lockDepth = 0;                   // re-entries of the owning thread
   // Cells whose redraw is forced at the next Refresh even when they equal what was
   // drawn (MarkCellChanged, MarkAreaChanged, ResizeBuffer); one mark per cell.
   std::vector<uint8_t> cellForced;
   intptr_t stdIn = 0, stdOut = 1, stdErr = 2;  // the handles given to Init
   int mouseRow = 0, mouseCol = 0;              // mouse state read during Init
-  bool compatBuffer = true;           // Info 9: save buffers hold 2 bytes per cell
-  int driverId = -1;                  // the running driver's slot number
-  std::recursive_mutex mutex;         // held by lockTerminal
+  bool compatBuffer = true;                    // Info 9: save buffers hold 2 bytes per cell
+  int driverId = -1;                           // the running driver's slot number
+  std::recursive_mutex mutex;                  // held by lockTerminal
 };
 
 // The calling thread's terminal object, or null when there is none.
@@ -180,7 +182,7 @@ const DriverRecord* chooseDriver(std::string_view driverSwitch);
 void dispBegin();
 void dispEnd();
 void writeAt(int row, int col, std::string_view text, int colour = -1);  // -1: standard colour
-void writeAtCursor(std::string_view text, int colour = -1);               // moves the cursor
+void writeAtCursor(std::string_view text, int colour = -1);              // moves the cursor
 void setCursorPos(int row, int col);
 void setCursorShape(int shape);
 void scroll(int top, int left, int bottom, int right, int rows, int cols, int colour = -1);
@@ -206,8 +208,8 @@ bool setMode(int rows, int cols);
 // the text is not a colour), and set or read the standard colours.
 int colourPairToAttribute(std::string_view pair);
 std::string setColourString(std::string_view colours);  // returns the previous ones
-std::string colourString();                              // the current ones
-std::string attributeToColourPair(int attribute);        // 0x1F gives "W+/B"
+std::string colourString();                             // the current ones
+std::string attributeToColourPair(int attribute);       // 0x1F gives "W+/B"
 int standardColour();
 // A colour argument of a script function: a text colour pair, or a number taken as
 // the attribute itself; anything else gives the standard colour.
@@ -235,14 +237,14 @@ void idleStep();                          // one idle step while waiting
 // The event mask of key reads: which event codes a read returns (INKEY's second
 // argument, else this default). Mouse codes 1001 to 1016 pass only with their bits.
 enum EventMask : int {
-  kEventMove = 1,       // 1001 mouse move, 1011-1013 drags, 1016 frame move
-  kEventLeftDown = 2,   // 1002, 1006
-  kEventLeftUp = 4,     // 1003
-  kEventRightDown = 8,  // 1004, 1007
-  kEventRightUp = 16,   // 1005
-  kEventMiddle = 32,    // 1008, 1009, 1010
-  kEventWheel = 64,     // 1014, 1015
-  kEventKeyboard = 128, // every other code
+  kEventMove = 1,        // 1001 mouse move, 1011-1013 drags, 1016 frame move
+  kEventLeftDown = 2,    // 1002, 1006
+  kEventLeftUp = 4,      // 1003
+  kEventRightDown = 8,   // 1004, 1007
+  kEventRightUp = 16,    // 1005
+  kEventMiddle = 32,     // 1008, 1009, 1010
+  kEventWheel = 64,      // 1014, 1015
+  kEventKeyboard = 128,  // every other code
   kEventAll = 255,
 };
 int inkey(double timeoutSeconds, int eventMask);

@@ -98,7 +98,8 @@ int boxAlert(Terminal* t, std::vector<std::string> lines, const std::vector<std:
     choicesWidth += static_cast<int>(option.size()) + 2 + (choicesWidth ? 2 : 0);
   if (static_cast<int>(lines.size()) > rows - 4) lines.resize(std::max(rows - 4, 1));
   int textWidth = choicesWidth;
-  for (const std::string& line : lines) textWidth = std::max(textWidth, static_cast<int>(line.size()));
+  for (const std::string& line : lines)
+    textWidth = std::max(textWidth, static_cast<int>(line.size()));
   const int width = std::min(textWidth + 4, cols);
   const int height = std::min(static_cast<int>(lines.size()) + 4, rows);
   const int top = (rows - height) / 2;
@@ -170,9 +171,8 @@ int alert(std::string_view message, const std::vector<std::string>& options,
 
   size_t comma = boxColour.find(',');
   int boxAttribute = colourPairToAttribute(boxColour.substr(0, comma));
-  int choiceAttribute = comma == std::string_view::npos
-                            ? -1
-                            : colourPairToAttribute(boxColour.substr(comma + 1));
+  int choiceAttribute =
+      comma == std::string_view::npos ? -1 : colourPairToAttribute(boxColour.substr(comma + 1));
   if (boxAttribute < 0) boxAttribute = colourPairToAttribute(kBoxColour);
   if (choiceAttribute < 0) choiceAttribute = colourPairToAttribute(kChoiceColour);
   return boxAlert(t, messageLines(message, cols - 4), choices, boxAttribute, choiceAttribute);

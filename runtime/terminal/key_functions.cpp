@@ -37,8 +37,8 @@ Value fnAlert(Args& a) {
     for (const Value& option : *list)
       if (option.isText()) options.push_back(option.asText());
   }
-  int choice = a[3].isText() ? alert(a[1].asText(), options, a[3].asText())
-                             : alert(a[1].asText(), options);
+  int choice =
+      a[3].isText() ? alert(a[1].asText(), options, a[3].asText()) : alert(a[1].asText(), options);
   return Value::integer(choice);
 }
 
@@ -58,8 +58,8 @@ Value fnSetCancel(Args& a) {
 
 std::vector<FunctionDef> keyFunctions() {
   return {
-      {"INKEY", fnInkey},       {"LASTKEY", fnLastKey},       {"NEXTKEY", fnNextKey},
-      {"KEYBOARD", fnKeyboard}, {"__KEYBOARD", fnKeyboard},   {"ALERT", fnAlert},
+      {"INKEY", fnInkey},       {"LASTKEY", fnLastKey},     {"NEXTKEY", fnNextKey},
+      {"KEYBOARD", fnKeyboard}, {"__KEYBOARD", fnKeyboard}, {"ALERT", fnAlert},
       {"TONE", fnTone},         {"SETCANCEL", fnSetCancel},
   };
 }

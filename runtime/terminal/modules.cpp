@@ -1,7 +1,7 @@
 // The list of module registrars and their registration in start-up order.
-#include <string>
-
 #include "runtime/modules.h"
+
+#include <string>
 
 namespace rt {
 namespace {

@@ -71,7 +71,8 @@ std::string saveCells(Terminal* t, int top, int left, int bottom, int right) {
   clampPair(top, bottom, t->rows - 1);
   clampPair(left, right, t->cols - 1);
   std::string out;
-  out.reserve(static_cast<size_t>(bottom - top + 1) * (right - left + 1) * (t->compatBuffer ? 2 : 4));
+  out.reserve(static_cast<size_t>(bottom - top + 1) * (right - left + 1) *
+              (t->compatBuffer ? 2 : 4));
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
       ScreenCell cell;

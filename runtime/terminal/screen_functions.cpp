@@ -135,15 +135,12 @@ std::string displayText(const Value& v) {
 
 std::vector<FunctionDef> screenFunctions() {
   return {
-      {"SETPOS", fnSetPos},         {"ROW", fnRow},
-      {"COL", fnCol},               {"MAXROW", fnMaxRow},
-      {"MAXCOL", fnMaxCol},         {"SETCURSOR", fnSetCursor},
-      {"SETCOLOR", fnSetColor},     {"DEVPOS", fnSetPos},
-      {"DEVOUT", fnDevOut},         {"DISPOUTAT", fnDispOutAt},
-      {"QOUT", fnQOut},             {"CLS", fnCls},
-      {"SCROLL", fnScroll},         {"DISPBOX", fnDispBox},
-      {"SAVESCREEN", fnSaveScreen}, {"RESTSCREEN", fnRestScreen},
-      {"SETMODE", fnSetMode},       {"SETBLINK", fnSetBlink},
+      {"SETPOS", fnSetPos},         {"ROW", fnRow},         {"COL", fnCol},
+      {"MAXROW", fnMaxRow},         {"MAXCOL", fnMaxCol},   {"SETCURSOR", fnSetCursor},
+      {"SETCOLOR", fnSetColor},     {"DEVPOS", fnSetPos},   {"DEVOUT", fnDevOut},
+      {"DISPOUTAT", fnDispOutAt},   {"QOUT", fnQOut},       {"CLS", fnCls},
+      {"SCROLL", fnScroll},         {"DISPBOX", fnDispBox}, {"SAVESCREEN", fnSaveScreen},
+      {"RESTSCREEN", fnRestScreen}, {"SETMODE", fnSetMode}, {"SETBLINK", fnSetBlink},
       {"DISPBEGIN", fnDispBegin},   {"DISPEND", fnDispEnd},
   };
 }

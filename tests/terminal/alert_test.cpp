@@ -23,12 +23,13 @@ TEST_P(AlertChoices, KeysPickTheChoice) {
   EXPECT_EQ(rt::headless::keysLeft(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AlertChoices,
-    ::testing::Values(ChoiceCase{{13}, 1}, ChoiceCase{{4, 13}, 2}, ChoiceCase{{4, 4, 4, 13}, 3},
-                      ChoiceCase{{4, 19, 13}, 1}, ChoiceCase{{19, 13}, 1}, ChoiceCase{{27}, 0},
-                      ChoiceCase{{4, 27}, 0}, ChoiceCase{{'r'}, 2}, ChoiceCase{{'D'}, 3},
-                      ChoiceCase{{'q'}, 1}, ChoiceCase{{'x', 1001, 13}, 1}));
+INSTANTIATE_TEST_SUITE_P(Table, AlertChoices,
+                         ::testing::Values(ChoiceCase{{13}, 1}, ChoiceCase{{4, 13}, 2},
+                                           ChoiceCase{{4, 4, 4, 13}, 3}, ChoiceCase{{4, 19, 13}, 1},
+                                           ChoiceCase{{19, 13}, 1}, ChoiceCase{{27}, 0},
+                                           ChoiceCase{{4, 27}, 0}, ChoiceCase{{'r'}, 2},
+                                           ChoiceCase{{'D'}, 3}, ChoiceCase{{'q'}, 1},
+                                           ChoiceCase{{'x', 1001, 13}, 1}));
 
 TEST_F(TerminalTest, AlertDrawsItsBoxAndRestoresTheScreen) {
   rt::writeAt(12, 0, std::string(80, '#'));

@@ -14,17 +14,15 @@ TEST_P(ColourPairs, ParseToAttribute) {
   EXPECT_EQ(rt::colourPairToAttribute(GetParam().text), GetParam().attribute) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ColourPairs,
-                         ::testing::Values(PairCase{"W/N", 0x07}, PairCase{"W+/B", 0x1F},
-                                           PairCase{"N/W", 0x70}, PairCase{"GR+/N", 0x0E},
-                                           PairCase{"w+/bg", 0x3F}, PairCase{"W+/r", 0x4F},
-                                           PairCase{"W/B*", 0x97}, PairCase{"BG/R", 0x43},
-                                           PairCase{"RB/GR", 0x65}, PairCase{"W", 0x07},
-                                           PairCase{"/B", 0x10}, PairCase{"I", 0x70},
-                                           PairCase{"X", 0x00}, PairCase{"15/1", 0x1F},
-                                           PairCase{" W+ / R ", 0x4F}, PairCase{"", -1},
-                                           PairCase{"   ", -1}, PairCase{"Q/N", -1},
-                                           PairCase{"W//N", -1}, PairCase{"W,N", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColourPairs,
+    ::testing::Values(PairCase{"W/N", 0x07}, PairCase{"W+/B", 0x1F}, PairCase{"N/W", 0x70},
+                      PairCase{"GR+/N", 0x0E}, PairCase{"w+/bg", 0x3F}, PairCase{"W+/r", 0x4F},
+                      PairCase{"W/B*", 0x97}, PairCase{"BG/R", 0x43}, PairCase{"RB/GR", 0x65},
+                      PairCase{"W", 0x07}, PairCase{"/B", 0x10}, PairCase{"I", 0x70},
+                      PairCase{"X", 0x00}, PairCase{"15/1", 0x1F}, PairCase{" W+ / R ", 0x4F},
+                      PairCase{"", -1}, PairCase{"   ", -1}, PairCase{"Q/N", -1},
+                      PairCase{"W//N", -1}, PairCase{"W,N", -1}));
 
 TEST(ColourPairs, EveryAttributeRoundTrips) {
   for (int attribute = 0; attribute < 256; ++attribute)

@@ -83,8 +83,9 @@ TEST_F(DriverChoice, DefaultSymbolChoosesLastAndNothingFailsWithInternalError) {
   setEnvironment("BS_GT", "NOSUCH");
   if (rt::findFunction("BS_GT_HEADLESS_DEFAULT") == nullptr) {
     EXPECT_EQ(rt::chooseDriver(""), nullptr);
-    rt::setInternalErrorHook(
-        [](int code, const std::string& text) { throw InternalErrorRaised{code, text}; });
+    rt::setInternalErrorHook([](int code, const std::string& text) {
+      throw InternalErrorRaised{code, text};
+    });
     try {
       rt::startTerminal("");
       FAIL() << "a terminal started without a driver";
@@ -93,9 +94,8 @@ TEST_F(DriverChoice, DefaultSymbolChoosesLastAndNothingFailsWithInternalError) {
       EXPECT_EQ(e.text, "Screen driver initialization failure");
     }
     rt::setInternalErrorHook(nullptr);
-    static const rt::FunctionDef marker[] = {{"BS_GT_HEADLESS_DEFAULT", [](rt::Args&) {
-                                                return rt::Value();
-                                              }}};
+    static const rt::FunctionDef marker[] = {
+        {"BS_GT_HEADLESS_DEFAULT", [](rt::Args&) { return rt::Value(); }}};
     rt::registerModule("CHOICE_TEST", std::span<const rt::FunctionDef>(marker));
   }
   const rt::DriverRecord* d = rt::chooseDriver("");

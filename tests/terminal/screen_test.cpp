@@ -20,14 +20,12 @@ TEST_P(SaveClamping, ClampsToTheScreenAndSwapsReversedPairs) {
   EXPECT_EQ(rt::saveRect(c.top, c.left, c.bottom, c.right).size(), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SaveClamping,
-                         ::testing::Values(RectCase{0, 0, 24, 79, 25 * 80 * 2},
-                                           RectCase{0, 0, 0, 0, 2},
-                                           RectCase{-5, -5, 1, 1, 2 * 2 * 2},
-                                           RectCase{20, 70, 100, 100, 5 * 10 * 2},
-                                           RectCase{3, 4, 1, 2, 3 * 3 * 2},
-                                           RectCase{30, 90, 40, 95, 2},
-                                           RectCase{-3, -3, -1, -1, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveClamping,
+    ::testing::Values(RectCase{0, 0, 24, 79, 25 * 80 * 2}, RectCase{0, 0, 0, 0, 2},
+                      RectCase{-5, -5, 1, 1, 2 * 2 * 2}, RectCase{20, 70, 100, 100, 5 * 10 * 2},
+                      RectCase{3, 4, 1, 2, 3 * 3 * 2}, RectCase{30, 90, 40, 95, 2},
+                      RectCase{-3, -3, -1, -1, 2}));
 
 TEST_F(TerminalTest, ReversedPairsSaveTheSameCells) {
   rt::writeAt(1, 2, "abc");
@@ -37,7 +35,10 @@ TEST_F(TerminalTest, ReversedPairsSaveTheSameCells) {
 
 TEST_F(TerminalTest, SaveHoldsCharacterThenColourPerCell) {
   rt::writeAt(0, 0, "AB", 0x1F);
-  EXPECT_EQ(rt::saveRect(0, 0, 0, 2), std::string("A\x1F" "B\x1F" " \x07", 6));
+  EXPECT_EQ(rt::saveRect(0, 0, 0, 2), std::string("A\x1F"
+                                                  "B\x1F"
+                                                  " \x07",
+                                                  6));
 }
 
 TEST_F(TerminalTest, RestoreRoundTrip) {
@@ -54,7 +55,11 @@ TEST_F(TerminalTest, RestoreRoundTrip) {
 TEST_F(TerminalTest, RestoreOfAShortBufferStopsAtItsEnd) {
   rt::writeAt(0, 0, "0123456789");
   // Two whole cells and one odd byte: the odd byte is not a cell.
-  const std::string shortBuffer("ab" "cd" "e", 5);
+  const std::string shortBuffer(
+      "ab"
+      "cd"
+      "e",
+      5);
   rt::restoreRect(0, 0, 0, 9, std::string_view(shortBuffer.data(), shortBuffer.size()));
   EXPECT_EQ(rowText(0).substr(0, 10), "ac23456789");
   EXPECT_EQ(rt::saveRect(0, 0, 0, 1), std::string("abcd", 4));

@@ -32,8 +32,9 @@ class TerminalTest : public ::testing::Test {
     rt::setAlertsSuppressed(false);
     rt::keyboardClear();
     rt::setExitHook([](int code) { throw ProgramEnded{code}; });
-    rt::setInternalErrorHook(
-        [](int code, const std::string& text) { throw InternalErrorRaised{code, text}; });
+    rt::setInternalErrorHook([](int code, const std::string& text) {
+      throw InternalErrorRaised{code, text};
+    });
     session_ = std::make_unique<rt::headless::Session>(25, 80);
   }
   void TearDown() override {

@@ -108,17 +108,15 @@ const LineCase kLines[] = {
     {"NotSwitches", "/x -bs:y", {"/x", "-bs:y"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, EntrySplit,
-                         ::testing::Combine(::testing::Values("entry_probe.exe",
-                                                              "entry_probe_gui.exe"),
-                                            ::testing::ValuesIn(kLines)),
-                         [](const auto& info) {
-                           return std::string(std::get<1>(info.param).name) +
-                                  (std::string(std::get<0>(info.param)).find("gui") !=
-                                           std::string::npos
-                                       ? "Gui"
-                                       : "Console");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntrySplit,
+    ::testing::Combine(::testing::Values("entry_probe.exe", "entry_probe_gui.exe"),
+                       ::testing::ValuesIn(kLines)),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param).name) +
+             (std::string(std::get<0>(info.param)).find("gui") != std::string::npos ? "Gui"
+                                                                                    : "Console");
+    });
 
 struct ExitCase {
   const char* arguments;
