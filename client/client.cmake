@@ -13,6 +13,10 @@ add_library(client_core STATIC
   ${client_dir}/trace_output.cpp)
 target_include_directories(client_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(client_core PRIVATE ZEMRA_DEFAULT_SERVER="${ZEMRA_DEFAULT_SERVER}")
+# The program depends on no DLL outside Windows: zlib is linked statically there.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
 find_package(ZLIB REQUIRED)
 target_link_libraries(client_core PUBLIC rt_terminal rt_core ZLIB::ZLIB)
 

@@ -17,7 +17,10 @@ ClientState& state() {
   return clientState;
 }
 
-void resetState() { state() = ClientState(); }
+void resetState() {
+  releaseTraceFile();
+  state() = ClientState();
+}
 
 std::vector<rt::FunctionDef> clientFunctions() {
   using namespace script;

@@ -101,12 +101,17 @@ ReadEnd readBytes(Connection& c, size_t maxLength, Take take) {
     if (c.buffered() == 0) {
       c.buffer.clear();
       c.readPos = 0;
-      const int ready = waitFor(c.socket, false, c.timeout);
-      if (ready < 0) {
-        c.setSystemError(WSAGetLastError());
-        return ReadEnd::Failed;
+      // Without a limit the blocking receive is the wait. (It also keeps a reset
+      // visible under Wine, which reports a reset as a close to a receive that
+      // follows a readiness test.)
+      if (c.timeout >= 0) {
+        const int ready = waitFor(c.socket, false, c.timeout);
+        if (ready < 0) {
+          c.setSystemError(WSAGetLastError());
+          return ReadEnd::Failed;
+        }
+        if (ready == 0) return ReadEnd::TimedOut;
       }
-      if (ready == 0) return ReadEnd::TimedOut;
       c.buffer.resize(kReceiveChunk);
       const int n = recv(c.socket, c.buffer.data(), static_cast<int>(kReceiveChunk), 0);
       if (n == SOCKET_ERROR) {

@@ -1,9 +1,19 @@
 // Trace lines on the debug-output channel and the appending trace file.
 #include "client/trace_output.h"
 
+#include <fcntl.h>
+
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "client/client_module.h"
+#include "runtime/dates.h"
+#include "runtime/format.h"
 #include "runtime/platform.h"
 
 namespace client {
@@ -12,6 +22,11 @@ namespace {
 
 constexpr const char* kSeparator = "   ";
 constexpr int kMaxTraceValues = 10;
+#ifdef O_BINARY
+constexpr int kBinary = O_BINARY;
+#else
+constexpr int kBinary = 0;
+#endif
 
 // Trims leading and trailing blanks of a number text.
 std::string trimBlanks(const std::string& text) {
@@ -22,9 +37,23 @@ std::string trimBlanks(const std::string& text) {
 }
 
 // The runtime's default number text (STR with its default width).
-std::string numberText(const rt::Value& v) { return callScript("STR", {v}).asText(); }
+std::string defaultNumberText(const rt::Value& v) { return rt::numberText(v); }
 // The runtime's date text in its date format (blanks for the empty date).
-std::string dateText(const rt::Value& v) { return callScript("DTOC", {v}).asText(); }
+std::string dateFormatText(const rt::Value& v) { return rt::dateText(v.asDate()); }
+
+// Opens an existing file for writing, or creates a new one; -1 when both fail.
+int openTraceFile(const std::string& name) {
+  int handle = ::open(name.c_str(), O_WRONLY | kBinary);
+  if (handle < 0) handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kBinary, 0644);
+  return handle;
+}
+
+// Writes at the file's current end, wherever other writers have left it.
+size_t appendToTraceFile(int handle, const std::string& record) {
+  if (::lseek(handle, 0, SEEK_END) < 0) return 0;
+  const auto written = ::write(handle, record.data(), static_cast<unsigned>(record.size()));
+  return written < 0 ? 0 : static_cast<size_t>(written);
+}
 
 }  // namespace
 
@@ -33,9 +62,9 @@ std::string traceText(const rt::Value& v) {
     case rt::Type::Text:
       return v.asText();
     case rt::Type::Number:
-      return numberText(v);
+      return defaultNumberText(v);
     case rt::Type::Date:
-      return dateText(v);
+      return dateFormatText(v);
     case rt::Type::Logical:
       return v.asLogical() ? "Yes" : "No ";
     default:
@@ -48,9 +77,9 @@ std::string formText(const rt::Value& v) {
     case rt::Type::Text:
       return v.asText();
     case rt::Type::Number:
-      return trimBlanks(numberText(v));
+      return trimBlanks(defaultNumberText(v));
     case rt::Type::Date:
-      return dateText(v);
+      return dateFormatText(v);
     case rt::Type::Logical:
       return v.asLogical() ? "T" : "F";
     default:
@@ -73,6 +102,15 @@ void debugOutput(std::string_view text) {
   // The channel takes a zero-terminated string: a zero byte ends the line there.
   const size_t zero = text.find('\0');
   rt::platform().debugOutput(text.substr(0, zero));
+}
+
+void releaseTraceFile() {
+  ClientState& s = state();
+  if (s.traceFileState == ClientState::TraceFile::Open) {
+    ::close(static_cast<int>(s.traceHandle.asInteger()));
+  }
+  s.traceFileState = ClientState::TraceFile::Unset;
+  s.traceHandle = rt::Value();
 }
 
 void traceValues(std::initializer_list<rt::Value> values) {
@@ -101,21 +139,24 @@ rt::Value DBGTRACELOG(rt::Args& args) {
   ClientState& s = state();
   using TraceFile = ClientState::TraceFile;
   if (s.traceFileState == TraceFile::Unset) {
-    constexpr int kWriteOnly = 1;
-    rt::Value handle = callScript("FOPEN", {args[2], rt::Value::integer(kWriteOnly)});
-    if (handle.asInteger() == -1) handle = callScript("FCREATE", {args[2]});
-    if (handle.asInteger() == -1) {
+    if (!args[2].isText()) {
+      // The file-open function's argument error; nothing is opened yet.
+      rt::argumentError("FOPEN", args);
+      return rt::Value::logical(false);
+    }
+    const int handle = openTraceFile(args[2].asText());
+    if (handle < 0) {
       s.traceFileState = TraceFile::Failed;
       return rt::Value::logical(false);
     }
     s.traceFileState = TraceFile::Open;
-    s.traceHandle = handle;
+    s.traceHandle = rt::Value::integer(handle);
   }
   if (s.traceFileState == TraceFile::Failed) return rt::Value::logical(false);
 
-  rt::Value record;
+  std::string record;
   if (args[1].isText()) {
-    record = rt::Value::text(args[1].asText() + "\r\n");
+    record = args[1].asText() + "\r\n";
   } else {
     // The line joined with CR LF: a non-text line is the concatenation's argument error.
     rt::ErrorInfo error;
@@ -125,14 +166,13 @@ rt::Value DBGTRACELOG(rt::Args& args) {
     error.operation = "+";
     error.arguments = {args[1], rt::Value::text("\r\n")};
     error.canSubstitute = true;
-    record = rt::raiseError(error).substitute;
-    if (!record.isText()) return rt::Value::logical(false);
+    const rt::Value substitute = rt::raiseError(error).substitute;
+    if (!substitute.isText()) return rt::Value::logical(false);
+    record = substitute.asText();
   }
-  constexpr int kFromEnd = 2;
-  callScript("FSEEK", {s.traceHandle, rt::Value::integer(0), rt::Value::integer(kFromEnd)});
-  const rt::Value written = callScript("FWRITE", {s.traceHandle, record});
   const size_t expected = args[1].asText().size() + 2;
-  return rt::Value::logical(written.asInteger() == static_cast<int64_t>(expected));
+  return rt::Value::logical(appendToTraceFile(static_cast<int>(s.traceHandle.asInteger()),
+                                              record) == expected);
 }
 
 }  // namespace script

@@ -29,6 +29,8 @@ std::string formText(const rt::Value& v);
 std::string traceLine(std::span<const rt::Value> values);
 // Writes the trace line of the values to the debug-output channel.
 void traceValues(std::initializer_list<rt::Value> values);
+// Closes the trace file if one is open (the client never does; state resets do).
+void releaseTraceFile();
 // Passes text to the debug-output channel; the channel ends a line at a zero byte.
 void debugOutput(std::string_view text);
 

@@ -53,8 +53,13 @@ class Peer {
     closesocket(accepted_);
     accepted_ = INVALID_SOCKET;
   }
-  // Closes with a reset instead of the orderly close.
+  // Closes with a reset instead of the orderly close: an abortive close, and bytes
+  // left unread, each make the system reset the connection.
   void reset() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(accepted_, &readable);
+    select(0, &readable, nullptr, nullptr, nullptr);  // the client's bytes have arrived
     linger abort{1, 0};
     setsockopt(accepted_, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort),
                sizeof abort);
@@ -276,10 +281,16 @@ TEST_F(ConnectionTest, PeerResetReadsAs10054) {
   Peer peer;
   const rt::Value c = connectTo(peer);
   peer.accept();
-  peer.reset();
-  EXPECT_EQ(dataReady(c), 1);
+  call("INETSEND", {c, rt::Value::text("left unread")});
+  // The read waits without limit while the reset comes.
+  std::thread resetter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    peer.reset();
+  });
   int64_t count = 0;
-  EXPECT_EQ(recvBlock(c, count).asText(), "");
+  const rt::Value block = recvBlock(c, count);
+  resetter.join();
+  EXPECT_EQ(block.asText(), "");
   EXPECT_EQ(count, -1);
   EXPECT_EQ(code(c), 10054);
   EXPECT_EQ(text(c), "Unknown error\n");
