@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "console/property_codes.h"
+#include "runtime/platform.h"
+#include "runtime/settings.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {
@@ -118,6 +120,18 @@ TEST_F(GfxTest, FloodFillUpToTheBoundaryColour) {
   EXPECT_EQ(pixel(401, 101), RGB(0, 255, 0));
   EXPECT_EQ(pixel(400, 100), RGB(255, 0, 0)) << "the boundary stays";
   EXPECT_EQ(pixel(450, 120), kBlack) << "nothing beyond the boundary";
+}
+
+TEST_F(GfxTest, TraceLineAtLevelFive) {
+  auto& lines = static_cast<rt::PortablePlatform&>(rt::platform()).debugLines;
+  int saved = rt::settings().traceLevel;
+  rt::settings().traceLevel = 5;
+  lines.clear();
+  gfx(WVTGFX_MAKE_COLOUR, 1, 2, 3, 4, 5);
+  rt::settings().traceLevel = saved;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("wvt_gfx_Primitive(", 0), 0u);
+  EXPECT_NE(lines[0].find(",3,1,2,3,4,5)"), std::string::npos) << lines[0];
 }
 
 TEST_F(GfxTest, ARepaintCoversTheShapes) {

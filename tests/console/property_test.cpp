@@ -8,6 +8,8 @@
 
 #include "console/property_codes.h"
 #include "runtime/compiler.h"
+#include "runtime/platform.h"
+#include "runtime/settings.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {
@@ -162,6 +164,35 @@ TEST_F(PropertyTest, PaletteEntriesAndArrays) {
   for (int k = 0; k < 16; ++k) (*sixteen.asArray())[k] = num(k * 0x010101);
   info(WVTPROP_PALETTE, {sixteen});
   for (int k = 0; k < 16; ++k) EXPECT_EQ(record()->palette[k], COLORREF(k * 0x010101));
+}
+
+TEST_F(PropertyTest, PaletteChangeWithAWindowRepaintsEveryCell) {
+  HWND window = showWindow();
+  pump();
+  UpdateWindow(window);
+  ASSERT_EQ(clientPixel(window, 300, 200), RGB(0, 0, 0)) << "blank cells on colour 0";
+  info(WVTPROP_PALETTE, {num(1), num(RGB(0, 0, 200))});
+  terminal()->ops.Refresh(terminal());
+  pump();
+  EXPECT_EQ(clientPixel(window, 300, 200), RGB(0, 0, 200));
+  EXPECT_EQ(clientPixel(window, 636, 396), RGB(0, 0, 200)) << "the last cell too";
+}
+
+TEST_F(PropertyTest, TraceLineAtLevelFive) {
+  auto& lines = static_cast<rt::PortablePlatform&>(rt::platform()).debugLines;
+  int saved = rt::settings().traceLevel;
+  rt::settings().traceLevel = 5;
+  lines.clear();
+  info(WVTPROP_ROWS, {});
+  rt::settings().traceLevel = saved;
+  bool found = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("wvt_Info(", 0) == 0 && line.find(",34,") != std::string::npos) found = true;
+  }
+  EXPECT_TRUE(found);
+  lines.clear();
+  info(WVTPROP_ROWS, {});
+  EXPECT_TRUE(lines.empty()) << "no trace below level 5";
 }
 
 TEST_F(PropertyTest, FontRequestBeforeTheWindow) {
