@@ -17,8 +17,8 @@ Value fnATokens(Args& args) {
   if (!needText(args, 1, "BS_ATOKENS", substitute)) return substitute;
   if (args.given(2) && !needText(args, 2, "BS_ATOKENS", substitute)) return substitute;
   const std::string& text = args[1].asText();
-  std::string separator = args[2].isText() ? args[2].asText() : std::string();
-  if (separator.empty()) separator = " ";
+  const bool ownSeparator = args[2].isText() && !args[2].asText().empty();
+  const std::string separator = ownSeparator ? args[2].asText() : std::string(1, ' ');
   auto pieces = std::make_shared<ArrayData>();
   size_t pos = 0;
   for (;;) {
