@@ -66,7 +66,10 @@ std::string genericDescription(int genCode) {
 std::string errorLine(const ErrorInfo& error) {
   std::string line = error.severity > 1 ? "Error " : "Warning ";
   line += error.subsystem;
-  if (error.subCode != 0) line += "/" + std::to_string(error.subCode);
+  if (error.subCode != 0) {
+    line += '/';
+    line += std::to_string(error.subCode);
+  }
   const std::string description =
       error.description.empty() ? genericDescription(error.genCode) : error.description;
   if (!description.empty()) line += "  " + description;

@@ -113,7 +113,8 @@ bool tokenize(std::string_view text, std::vector<Token>& tokens, std::string& er
         // ".5": a fraction without its leading zero.
         size_t p = pos + 1;
         while (p < text.size() && isDigit(text[p])) ++p;
-        const std::string digits = "0" + std::string(text.substr(pos, p - pos));
+        std::string digits(1, '0');
+        digits.append(text.substr(pos, p - pos));
         token.kind = Tok::Number;
         token.value = Value::number(std::strtod(digits.c_str(), nullptr), int(p - pos - 1));
         length = p - pos;

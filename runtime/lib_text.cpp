@@ -128,7 +128,7 @@ bool padSource(const Value& v, std::string& out) {
       return true;
     }
     case Type::Date: out = dateText(v.asDate()); return true;
-    case Type::Logical: out = v.asLogical() ? "T" : "F"; return true;
+    case Type::Logical: out.assign(1, v.asLogical() ? 'T' : 'F'); return true;
     default: return false;
   }
 }

@@ -1,0 +1,104 @@
+// How fast a server code block runs: compiling and evaluating
+//   WVT_SETTITLE("Invoice " + LTRIM(STR(v := 42)))
+// as the command stream does for every "BLK" command, evaluating the compiled block
+// alone, and the same work as direct C++ calls of the same native functions (the
+// floor). WVT_SETTITLE is a no-op here.
+//
+//   cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/bench -j4 --target runtime_block_bench
+//   build/bench/tools/bench/runtime/runtime_block_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "runtime/compiler.h"
+#include "runtime/operators.h"
+#include "runtime/vm.h"
+
+namespace {
+
+int titles = 0;
+
+rt::Value setTitle(rt::Args& args) {
+  titles += static_cast<int>(args[1].asText().size() & 1);
+  return rt::Value();
+}
+
+const char* const kBlockText = "{|v| WVT_SETTITLE(\"Invoice \" + LTRIM(STR(v := 42)))}";
+
+void registerTitle() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  rt::registerModule("bench", {{"WVT_SETTITLE", setTitle}});
+}
+
+void CompileAndEvaluate(benchmark::State& state) {
+  registerTitle();
+  for (auto _ : state) {
+    rt::Value block = rt::compileBlock(kBlockText);
+    benchmark::DoNotOptimize(rt::evaluate(block));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CompileAndEvaluate);
+
+void EvaluateCompiled(benchmark::State& state) {
+  registerTitle();
+  const rt::Value block = rt::compileBlock(kBlockText);
+  for (auto _ : state) benchmark::DoNotOptimize(rt::evaluate(block));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EvaluateCompiled);
+
+// The same calls made from C++: the natives called straight through their
+// pointers with argument arrays, the concatenation by the operator function.
+void DirectCalls(benchmark::State& state) {
+  registerTitle();
+  const rt::NativeFunction str = rt::findFunction("STR")->native;
+  const rt::NativeFunction ltrim = rt::findFunction("LTRIM")->native;
+  const rt::NativeFunction title = rt::findFunction("WVT_SETTITLE")->native;
+  const rt::Value prefix = rt::Value::text("Invoice ");
+  for (auto _ : state) {
+    rt::Value v = rt::Value::integer(42);
+    rt::CallArg a1[] = {rt::CallArg(v)};
+    rt::Args args1(a1);
+    rt::CallArg a2[] = {rt::CallArg(str(args1))};
+    rt::Args args2(a2);
+    rt::CallArg a3[] = {rt::CallArg(rt::opAdd(prefix, ltrim(args2)))};
+    rt::Args args3(a3);
+    benchmark::DoNotOptimize(title(args3));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DirectCalls);
+
+// Keeps each benchmark's time per iteration to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double direct = reporter.times["DirectCalls"];
+  if (direct > 0) {
+    std::printf("evaluation / direct C++ calls: %.2f\n", reporter.times["EvaluateCompiled"] / direct);
+    std::printf("compile+evaluation / direct C++ calls: %.2f\n",
+                reporter.times["CompileAndEvaluate"] / direct);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
