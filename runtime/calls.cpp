@@ -120,8 +120,10 @@ Value evaluate(const Value& callable, std::span<CallArg> args) {
       BlockRef keep = callable.asBlock();  // the block may drop its last holder meanwhile
       return keep->evaluate(args);
     }
-    case Type::Symbol: return call(callable.asSymbol(), args);
-    case Type::Text: return callByName(callable.asText(), args);
+    case Type::Symbol:
+      return call(callable.asSymbol(), args);
+    case Type::Text:
+      return callByName(callable.asText(), args);
     default: {
       std::vector<Value> values{callable};
       for (const CallArg& a : args) values.push_back(a.ref ? *a.ref : a.value);

@@ -61,7 +61,7 @@ struct Target : Node {
 
 struct BlockCode {
   int paramCount = 0;
-  bool capturing = false;  // holds block literals: its scope must live on the heap
+  bool capturing = false;     // holds block literals: its scope must live on the heap
   bool callsUnknown = false;  // calls a name that was no function when it compiled
   std::string frameName;
   NodePtr body;  // value of the last expression; null for an empty body

@@ -123,8 +123,12 @@ int32_t parseDateText(std::string_view text, std::string_view format, int epoch)
   int day = 0, month = 0, year = 0, yearDigits = 0;
   for (int field = 0; field < 3; ++field) {
     switch (order[field]) {
-      case 'd': day = values[field]; break;
-      case 'm': month = values[field]; break;
+      case 'd':
+        day = values[field];
+        break;
+      case 'm':
+        month = values[field];
+        break;
       default:
         year = values[field];
         yearDigits = digits[field];

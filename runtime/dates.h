@@ -9,7 +9,7 @@
 namespace rt {
 
 struct CivilDate {
-  int year = 0;   // 0 for the empty date
+  int year = 0;  // 0 for the empty date
   int month = 0;
   int day = 0;
 };

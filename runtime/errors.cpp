@@ -42,24 +42,42 @@ struct ErrorDepth {
 
 std::string genericDescription(int genCode) {
   switch (genCode) {
-    case kGenArgument: return "Argument error";
-    case kGenBound: return "Bound error";
-    case kGenStringOverflow: return "String overflow";
-    case kGenNumericOverflow: return "Numeric overflow";
-    case kGenZeroDivide: return "Zero divisor";
-    case kGenNumeric: return "Numeric error";
-    case kGenSyntax: return "Syntax error";
-    case kGenComplexity: return "Operation too complex";
-    case kGenMemory: return "Memory low";
-    case kGenNoFunction: return "Undefined function";
-    case kGenNoMethod: return "No exported method";
-    case kGenNoVariable: return "Variable does not exist";
-    case kGenCreate: return "Create error";
-    case kGenOpen: return "Open error";
-    case kGenClose: return "Close error";
-    case kGenRead: return "Read error";
-    case kGenWrite: return "Write error";
-    default: return "";
+    case kGenArgument:
+      return "Argument error";
+    case kGenBound:
+      return "Bound error";
+    case kGenStringOverflow:
+      return "String overflow";
+    case kGenNumericOverflow:
+      return "Numeric overflow";
+    case kGenZeroDivide:
+      return "Zero divisor";
+    case kGenNumeric:
+      return "Numeric error";
+    case kGenSyntax:
+      return "Syntax error";
+    case kGenComplexity:
+      return "Operation too complex";
+    case kGenMemory:
+      return "Memory low";
+    case kGenNoFunction:
+      return "Undefined function";
+    case kGenNoMethod:
+      return "No exported method";
+    case kGenNoVariable:
+      return "Variable does not exist";
+    case kGenCreate:
+      return "Create error";
+    case kGenOpen:
+      return "Open error";
+    case kGenClose:
+      return "Close error";
+    case kGenRead:
+      return "Read error";
+    case kGenWrite:
+      return "Write error";
+    default:
+      return "";
   }
 }
 

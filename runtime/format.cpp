@@ -124,12 +124,18 @@ std::string numberText(const Value& number) { return formatNumber(number); }
 
 std::string displayText(const Value& value) {
   switch (value.type()) {
-    case Type::Nil: return "NIL";
-    case Type::Logical: return value.asLogical() ? ".T." : ".F.";
-    case Type::Number: return numberText(value);
-    case Type::Text: return value.asText();
-    case Type::Date: return dateText(value.asDate());
-    default: return "";
+    case Type::Nil:
+      return "NIL";
+    case Type::Logical:
+      return value.asLogical() ? ".T." : ".F.";
+    case Type::Number:
+      return numberText(value);
+    case Type::Text:
+      return value.asText();
+    case Type::Date:
+      return dateText(value.asDate());
+    default:
+      return "";
   }
 }
 

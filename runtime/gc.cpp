@@ -76,10 +76,14 @@ struct Collector {
 
   static const void* payload(const Value& v) {
     switch (v.type()) {
-      case Type::Array: return v.asArray().get();
-      case Type::Block: return v.asBlock().get();
-      case Type::Object: return v.asObject().get();
-      default: return nullptr;
+      case Type::Array:
+        return v.asArray().get();
+      case Type::Block:
+        return v.asBlock().get();
+      case Type::Object:
+        return v.asObject().get();
+      default:
+        return nullptr;
     }
   }
 
@@ -114,7 +118,9 @@ struct Collector {
         taken.swap(*static_cast<ArrayData*>(node.strong.get()));
         break;
       }
-      case ContainerKind::Block: static_cast<CodeBlock*>(node.strong.get())->outer_.reset(); break;
+      case ContainerKind::Block:
+        static_cast<CodeBlock*>(node.strong.get())->outer_.reset();
+        break;
       case ContainerKind::Scope: {
         auto* scope = static_cast<Scope*>(node.strong.get());
         for (size_t i = 0; i < scope->size; ++i) scope->slots[i] = Value();

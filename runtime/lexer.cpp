@@ -12,10 +12,14 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool hexDigit(char c, int& v) {
-  if (isDigit(c)) v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-  else return false;
+  if (isDigit(c))
+    v = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    v = c - 'A' + 10;
+  else
+    return false;
   return true;
 }
 
@@ -58,8 +62,8 @@ size_t scanNumber(std::string_view text, size_t pos, Token& token) {
     }
     if (p == pos + 2) return 0;
     token.kind = Tok::Number;
-    token.value = (!overflow && n <= uint64_t(INT64_MAX)) ? Value::integer(int64_t(n))
-                                                          : Value::number(d, 0);
+    token.value =
+        (!overflow && n <= uint64_t(INT64_MAX)) ? Value::integer(int64_t(n)) : Value::number(d, 0);
     return p - start;
   }
   size_t p = pos;
@@ -153,18 +157,42 @@ bool tokenize(std::string_view text, std::vector<Token>& tokens, std::string& er
       }
     } else {
       switch (c) {
-        case '(': token.kind = Tok::LParen; break;
-        case ')': token.kind = Tok::RParen; break;
-        case '{': token.kind = Tok::LBrace; break;
-        case '}': token.kind = Tok::RBrace; break;
-        case '[': token.kind = Tok::LBracket; break;
-        case ']': token.kind = Tok::RBracket; break;
-        case ',': token.kind = Tok::Comma; break;
-        case '|': token.kind = Tok::Pipe; break;
-        case '@': token.kind = Tok::At; break;
-        case '$': token.kind = Tok::Contains; break;
-        case '#': token.kind = Tok::NotEqual; break;
-        case ':': two('=', Tok::Assign, Tok::Colon); break;
+        case '(':
+          token.kind = Tok::LParen;
+          break;
+        case ')':
+          token.kind = Tok::RParen;
+          break;
+        case '{':
+          token.kind = Tok::LBrace;
+          break;
+        case '}':
+          token.kind = Tok::RBrace;
+          break;
+        case '[':
+          token.kind = Tok::LBracket;
+          break;
+        case ']':
+          token.kind = Tok::RBracket;
+          break;
+        case ',':
+          token.kind = Tok::Comma;
+          break;
+        case '|':
+          token.kind = Tok::Pipe;
+          break;
+        case '@':
+          token.kind = Tok::At;
+          break;
+        case '$':
+          token.kind = Tok::Contains;
+          break;
+        case '#':
+          token.kind = Tok::NotEqual;
+          break;
+        case ':':
+          two('=', Tok::Assign, Tok::Colon);
+          break;
         case '+':
           if (next == '+') {
             token.kind = Tok::Inc;
@@ -193,11 +221,21 @@ bool tokenize(std::string_view text, std::vector<Token>& tokens, std::string& er
             two('=', Tok::StarAssign, Tok::Star);
           }
           break;
-        case '/': two('=', Tok::SlashAssign, Tok::Slash); break;
-        case '%': two('=', Tok::PercentAssign, Tok::Percent); break;
-        case '^': two('=', Tok::PowerAssign, Tok::Power); break;
-        case '=': two('=', Tok::ExactEqual, Tok::Equal); break;
-        case '!': two('=', Tok::NotEqual, Tok::Not); break;
+        case '/':
+          two('=', Tok::SlashAssign, Tok::Slash);
+          break;
+        case '%':
+          two('=', Tok::PercentAssign, Tok::Percent);
+          break;
+        case '^':
+          two('=', Tok::PowerAssign, Tok::Power);
+          break;
+        case '=':
+          two('=', Tok::ExactEqual, Tok::Equal);
+          break;
+        case '!':
+          two('=', Tok::NotEqual, Tok::Not);
+          break;
         case '<':
           if (next == '>') {
             token.kind = Tok::NotEqual;
@@ -206,7 +244,9 @@ bool tokenize(std::string_view text, std::vector<Token>& tokens, std::string& er
             two('=', Tok::LessEqual, Tok::Less);
           }
           break;
-        case '>': two('=', Tok::GreaterEqual, Tok::Greater); break;
+        case '>':
+          two('=', Tok::GreaterEqual, Tok::Greater);
+          break;
         default:
           error = "unexpected byte " + std::to_string(static_cast<unsigned char>(c)) +
                   " at offset " + std::to_string(pos);

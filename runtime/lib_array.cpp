@@ -159,8 +159,8 @@ Value fnAIns(Args& args) {
 }
 
 constexpr FunctionDef kFunctions[] = {
-    {"ARRAY", fnArray},   {"AADD", fnAAdd}, {"ASIZE", fnASize}, {"ACLONE", fnAClone},
-    {"ASCAN", fnAScan},   {"AEVAL", fnAEval}, {"ADEL", fnADel}, {"AINS", fnAIns},
+    {"ARRAY", fnArray}, {"AADD", fnAAdd},   {"ASIZE", fnASize}, {"ACLONE", fnAClone},
+    {"ASCAN", fnAScan}, {"AEVAL", fnAEval}, {"ADEL", fnADel},   {"AINS", fnAIns},
 };
 
 }  // namespace

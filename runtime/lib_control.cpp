@@ -36,8 +36,8 @@ Value fnProcLine(Args& args) {
 }
 
 constexpr FunctionDef kFunctions[] = {
-    {"BREAK", fnBreak},           {"__QUIT", fnQuit},         {"QUIT", fnQuit},
-    {"ERRORLEVEL", fnErrorLevel}, {"PROCNAME", fnProcName},   {"PROCLINE", fnProcLine},
+    {"BREAK", fnBreak},           {"__QUIT", fnQuit},       {"QUIT", fnQuit},
+    {"ERRORLEVEL", fnErrorLevel}, {"PROCNAME", fnProcName}, {"PROCLINE", fnProcLine},
 };
 
 }  // namespace

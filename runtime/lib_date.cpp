@@ -57,8 +57,8 @@ Value fnMonth(Args& args) { return datePart(args, "MONTH", &CivilDate::month); }
 Value fnYear(Args& args) { return datePart(args, "YEAR", &CivilDate::year); }
 
 constexpr FunctionDef kFunctions[] = {
-    {"DATE", fnDate}, {"TIME", fnTime}, {"SECONDS", fnSeconds}, {"CTOD", fnCtod},
-    {"DTOC", fnDtoc}, {"DTOS", fnDtos}, {"STOD", fnStod},       {"DAY", fnDay},
+    {"DATE", fnDate},   {"TIME", fnTime}, {"SECONDS", fnSeconds}, {"CTOD", fnCtod},
+    {"DTOC", fnDtoc},   {"DTOS", fnDtos}, {"STOD", fnStod},       {"DAY", fnDay},
     {"MONTH", fnMonth}, {"YEAR", fnYear},
 };
 

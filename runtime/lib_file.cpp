@@ -27,13 +27,24 @@ Files& files() {
 
 int dosError(int error) {
   switch (error) {
-    case 0: return 0;
-    case ENOENT: case ENOTDIR: return 2;
-    case EACCES: case EPERM: case EISDIR: case EROFS: return 5;
-    case EBADF: return 6;
-    case EEXIST: return 80;
-    case ENOSPC: return 112;
-    default: return 31;  // general failure
+    case 0:
+      return 0;
+    case ENOENT:
+    case ENOTDIR:
+      return 2;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return 5;
+    case EBADF:
+      return 6;
+    case EEXIST:
+      return 80;
+    case ENOSPC:
+      return 112;
+    default:
+      return 31;  // general failure
   }
 }
 
@@ -173,9 +184,9 @@ Value fnFClose(Args& args) {
 Value fnFError(Args&) { return Value::integer(files().lastError); }
 
 constexpr FunctionDef kFunctions[] = {
-    {"GETENV", fnGetEnv}, {"FILE", fnFile},     {"MEMOREAD", fnMemoRead},
+    {"GETENV", fnGetEnv}, {"FILE", fnFile},       {"MEMOREAD", fnMemoRead},
     {"FOPEN", fnFOpen},   {"FCREATE", fnFCreate}, {"FWRITE", fnFWrite},
-    {"FSEEK", fnFSeek},   {"FCLOSE", fnFClose}, {"FERROR", fnFError},
+    {"FSEEK", fnFSeek},   {"FCLOSE", fnFClose},   {"FERROR", fnFError},
 };
 
 }  // namespace

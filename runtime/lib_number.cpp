@@ -105,8 +105,7 @@ Value fnAbs(Args& args) {
 Value pick(Args& args, const char* function, bool wantMax) {
   const Value& a = args[1];
   const Value& b = args[2];
-  const bool comparable = a.type() == b.type() &&
-                          (a.isNumber() || a.isDate() || a.isLogical());
+  const bool comparable = a.type() == b.type() && (a.isNumber() || a.isDate() || a.isLogical());
   if (!comparable) return argumentError(function, args);
   const bool aLess = opLess(a, b).asLogical();
   const bool bLess = opLess(b, a).asLogical();

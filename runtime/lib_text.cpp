@@ -96,7 +96,9 @@ Value changeCase(Args& args, const char* function, bool upper) {
 Value fnUpper(Args& args) { return changeCase(args, "UPPER", true); }
 Value fnLower(Args& args) { return changeCase(args, "LOWER", false); }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // RTRIM (and TRIM) remove trailing blanks; LTRIM removes leading white space.
 Value trim(Args& args, const char* function, bool left, bool right) {
@@ -121,15 +123,22 @@ Value fnAllTrim(Args& args) { return trim(args, "ALLTRIM", true, true); }
 // The padding functions also take numbers, dates and logicals in their text form.
 bool padSource(const Value& v, std::string& out) {
   switch (v.type()) {
-    case Type::Text: out = v.asText(); return true;
+    case Type::Text:
+      out = v.asText();
+      return true;
     case Type::Number: {
       const std::string t = numberText(v);
       out = t.substr(std::min(t.find_first_not_of(' '), t.size()));
       return true;
     }
-    case Type::Date: out = dateText(v.asDate()); return true;
-    case Type::Logical: out.assign(1, v.asLogical() ? 'T' : 'F'); return true;
-    default: return false;
+    case Type::Date:
+      out = dateText(v.asDate());
+      return true;
+    case Type::Logical:
+      out.assign(1, v.asLogical() ? 'T' : 'F');
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -139,13 +148,17 @@ Value pad(Args& args, const char* function, Side side) {
   std::string s;
   if (!padSource(args[1], s) || !args[2].isNumber()) return Value::text("");
   const size_t width = countArg(args, 2);
-  if (width > limits().maxTextLength) return textResult(std::string(), function, args);
+  if (width > limits().maxTextLength) {
+    return substituteError(kGenStringOverflow, 1234, function, {args[1], args[2]});
+  }
   const char fill = args[3].isText() && !args[3].asText().empty() ? args[3].asText()[0] : ' ';
   if (s.size() >= width) return Value::text(s.substr(0, width));  // all three keep the left part
   const size_t missing = width - s.size();
   switch (side) {
-    case Side::Left: return Value::text(std::string(missing, fill) + s);
-    case Side::Right: return Value::text(s + std::string(missing, fill));
+    case Side::Left:
+      return Value::text(std::string(missing, fill) + s);
+    case Side::Right:
+      return Value::text(s + std::string(missing, fill));
     case Side::Centre: {
       const size_t before = missing / 2;
       return Value::text(std::string(before, fill) + s + std::string(missing - before, fill));
@@ -161,7 +174,9 @@ Value fnSpace(Args& args) {
   Value substitute;
   if (!needNumber(args, 1, "SPACE", substitute)) return substitute;
   const size_t n = countArg(args, 1);
-  if (n > limits().maxTextLength) return textResult(std::string(), "SPACE", args);
+  if (n > limits().maxTextLength) {
+    return substituteError(kGenStringOverflow, 1234, "SPACE", {args[1]});
+  }
   return Value::text(std::string(n, ' '));
 }
 
@@ -242,13 +257,27 @@ Value fnIsAlpha(Args& args) {
 }
 
 constexpr FunctionDef kFunctions[] = {
-    {"LEN", fnLen},         {"SUBSTR", fnSubstr},       {"LEFT", fnLeft},
-    {"RIGHT", fnRight},     {"AT", fnAt},               {"RAT", fnRat},
-    {"UPPER", fnUpper},     {"LOWER", fnLower},         {"TRIM", fnTrim},
-    {"RTRIM", fnRTrim},     {"LTRIM", fnLTrim},         {"ALLTRIM", fnAllTrim},
-    {"PADL", fnPadL},       {"PADR", fnPadR},           {"PADC", fnPadC},
-    {"SPACE", fnSpace},     {"REPLICATE", fnReplicate}, {"STRTRAN", fnStrTran},
-    {"CHR", fnChr},         {"ASC", fnAsc},             {"ISDIGIT", fnIsDigit},
+    {"LEN", fnLen},
+    {"SUBSTR", fnSubstr},
+    {"LEFT", fnLeft},
+    {"RIGHT", fnRight},
+    {"AT", fnAt},
+    {"RAT", fnRat},
+    {"UPPER", fnUpper},
+    {"LOWER", fnLower},
+    {"TRIM", fnTrim},
+    {"RTRIM", fnRTrim},
+    {"LTRIM", fnLTrim},
+    {"ALLTRIM", fnAllTrim},
+    {"PADL", fnPadL},
+    {"PADR", fnPadR},
+    {"PADC", fnPadC},
+    {"SPACE", fnSpace},
+    {"REPLICATE", fnReplicate},
+    {"STRTRAN", fnStrTran},
+    {"CHR", fnChr},
+    {"ASC", fnAsc},
+    {"ISDIGIT", fnIsDigit},
     {"ISALPHA", fnIsAlpha},
 };
 

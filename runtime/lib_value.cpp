@@ -18,14 +18,22 @@ bool isBlankText(const std::string& s) {
 Value fnEmpty(Args& args) {
   const Value& v = args[1];
   switch (v.type()) {
-    case Type::Nil: return Value::logical(true);
-    case Type::Logical: return Value::logical(!v.asLogical());
-    case Type::Number: return Value::logical(v.asDouble() == 0.0);
-    case Type::Text: return Value::logical(isBlankText(v.asText()));
-    case Type::Date: return Value::logical(v.asDate() == 0);
-    case Type::Array: return Value::logical(v.asArray()->empty());
-    case Type::Pointer: return Value::logical(v.asPointer()->data == nullptr);
-    default: return Value::logical(false);
+    case Type::Nil:
+      return Value::logical(true);
+    case Type::Logical:
+      return Value::logical(!v.asLogical());
+    case Type::Number:
+      return Value::logical(v.asDouble() == 0.0);
+    case Type::Text:
+      return Value::logical(isBlankText(v.asText()));
+    case Type::Date:
+      return Value::logical(v.asDate() == 0);
+    case Type::Array:
+      return Value::logical(v.asArray()->empty());
+    case Type::Pointer:
+      return Value::logical(v.asPointer()->data == nullptr);
+    default:
+      return Value::logical(false);
   }
 }
 
@@ -53,9 +61,8 @@ Value fnType(Args& args) {
   auto code = detail::compileText(args[1].asText(), false, error);
   if (!code) return Value::text("UE");
   if (code->callsUnknown) return Value::text("UI");
-  ErrorHandler previous = setErrorHandler([](const ErrorInfo&) -> ErrorOutcome {
-    throw TypeProbeFailed{};
-  });
+  ErrorHandler previous =
+      setErrorHandler([](const ErrorInfo&) -> ErrorOutcome { throw TypeProbeFailed{}; });
   Value result;
   bool failed = false;
   try {

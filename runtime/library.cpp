@@ -9,10 +9,10 @@ void registerLibrary() {
   detail::Machine& m = detail::machine();
   if (m.libraryRegistered || m.registeringLibrary) return;
   m.registeringLibrary = true;
-  for (auto table : {library::controlFunctions(), library::valueFunctions(),
-                     library::textFunctions(), library::numberFunctions(),
-                     library::dateFunctions(), library::arrayFunctions(),
-                     library::fileFunctions(), library::extraFunctions()}) {
+  for (auto table :
+       {library::controlFunctions(), library::valueFunctions(), library::textFunctions(),
+        library::numberFunctions(), library::dateFunctions(), library::arrayFunctions(),
+        library::fileFunctions(), library::extraFunctions()}) {
     registerModule("runtime", table);
   }
   m.registeringLibrary = false;

@@ -20,7 +20,9 @@ Value& memvarUpper(std::string_view upper) {
 
 }  // namespace detail
 
-Value* findMemvar(std::string_view name) { return detail::findMemvarUpper(detail::upperName(name)); }
+Value* findMemvar(std::string_view name) {
+  return detail::findMemvarUpper(detail::upperName(name));
+}
 
 Value& memvar(std::string_view name) { return detail::memvarUpper(detail::upperName(name)); }
 

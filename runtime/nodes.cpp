@@ -56,42 +56,64 @@ void store(const Value& base, const Value& index, Value v) {
 
 Value sendWith(Context& c, const Value& receiver, const std::string& message,
                const std::vector<ArgSpec>& specs) {
-  std::vector<CallArg> args;
+  ArgList args;
   buildArgs(c, specs, args);
-  return send(receiver, message, std::span<CallArg>(args));
+  return send(receiver, message, args.span());
 }
 
 }  // namespace
 
 Value applyBinary(Tok op, const Value& a, const Value& b) {
   switch (op) {
-    case Tok::Plus: return opAdd(a, b);
-    case Tok::Minus: return opSubtract(a, b);
-    case Tok::Star: return opMultiply(a, b);
-    case Tok::Slash: return opDivide(a, b);
-    case Tok::Percent: return opModulus(a, b);
-    case Tok::Power: return opPower(a, b);
-    case Tok::Equal: return opEqual(a, b);
-    case Tok::ExactEqual: return opExactEqual(a, b);
-    case Tok::NotEqual: return opNotEqual(a, b);
-    case Tok::Less: return opLess(a, b);
-    case Tok::LessEqual: return opLessEqual(a, b);
-    case Tok::Greater: return opGreater(a, b);
-    case Tok::GreaterEqual: return opGreaterEqual(a, b);
-    case Tok::Contains: return opContains(a, b);
-    default: return Value();
+    case Tok::Plus:
+      return opAdd(a, b);
+    case Tok::Minus:
+      return opSubtract(a, b);
+    case Tok::Star:
+      return opMultiply(a, b);
+    case Tok::Slash:
+      return opDivide(a, b);
+    case Tok::Percent:
+      return opModulus(a, b);
+    case Tok::Power:
+      return opPower(a, b);
+    case Tok::Equal:
+      return opEqual(a, b);
+    case Tok::ExactEqual:
+      return opExactEqual(a, b);
+    case Tok::NotEqual:
+      return opNotEqual(a, b);
+    case Tok::Less:
+      return opLess(a, b);
+    case Tok::LessEqual:
+      return opLessEqual(a, b);
+    case Tok::Greater:
+      return opGreater(a, b);
+    case Tok::GreaterEqual:
+      return opGreaterEqual(a, b);
+    case Tok::Contains:
+      return opContains(a, b);
+    default:
+      return Value();
   }
 }
 
 Value applyAssignOp(AssignOp op, const Value& a, const Value& b) {
   switch (op) {
-    case AssignOp::Set: return b;
-    case AssignOp::Add: return opAdd(a, b);
-    case AssignOp::Subtract: return opSubtract(a, b);
-    case AssignOp::Multiply: return opMultiply(a, b);
-    case AssignOp::Divide: return opDivide(a, b);
-    case AssignOp::Modulus: return opModulus(a, b);
-    case AssignOp::Power: return opPower(a, b);
+    case AssignOp::Set:
+      return b;
+    case AssignOp::Add:
+      return opAdd(a, b);
+    case AssignOp::Subtract:
+      return opSubtract(a, b);
+    case AssignOp::Multiply:
+      return opMultiply(a, b);
+    case AssignOp::Divide:
+      return opDivide(a, b);
+    case AssignOp::Modulus:
+      return opModulus(a, b);
+    case AssignOp::Power:
+      return opPower(a, b);
   }
   return b;
 }
@@ -221,33 +243,38 @@ Value IndexNode::step(Context& c, int delta, bool prefix) const {
 // ---------------------------------------------------------------------------
 // Calls and messages
 
-void buildArgs(Context& c, const std::vector<ArgSpec>& specs, std::vector<CallArg>& out) {
-  out.reserve(specs.size());
+void buildArgs(Context& c, const std::vector<ArgSpec>& specs, ArgList& out) {
   for (const ArgSpec& spec : specs) {
     switch (spec.kind) {
-      case ArgSpec::Expression: out.emplace_back(spec.expr->eval(c)); break;
-      case ArgSpec::Omitted: out.emplace_back(); break;
+      case ArgSpec::Expression:
+        out.push(CallArg(spec.expr->eval(c)));
+        break;
+      case ArgSpec::Omitted:
+        out.push(CallArg());
+        break;
       case ArgSpec::LocalRef: {
         Scope* scope = c.scope;
         for (int i = 0; i < spec.up; ++i) scope = scope->parent.get();
-        out.push_back(CallArg::byRef(scope->slots[spec.index]));
+        out.push(CallArg::byRef(scope->slots[spec.index]));
         break;
       }
-      case ArgSpec::MemvarRef: out.push_back(CallArg::byRef(memvarUpper(spec.name))); break;
+      case ArgSpec::MemvarRef:
+        out.push(CallArg::byRef(memvarUpper(spec.name)));
+        break;
     }
   }
 }
 
 Value CallNode::eval(Context& c) const {
-  std::vector<CallArg> list;
+  ArgList list;
   buildArgs(c, args, list);
   if (!function) function = findFunctionExact(name);
   if (!function) {
     std::vector<Value> values;
-    for (const CallArg& a : list) values.push_back(a.ref ? *a.ref : a.value);
+    for (const CallArg& a : list.span()) values.push_back(a.ref ? *a.ref : a.value);
     return substituteError(kGenNoFunction, 1001, name, std::move(values));
   }
-  return call(function, std::span<CallArg>(list));
+  return call(function, list.span());
 }
 
 Value IifNode::eval(Context& c) const {
@@ -297,8 +324,10 @@ Value SendNode::step(Context& c, int delta, bool prefix) const {
 Value UnaryNode::eval(Context& c) const {
   const Value v = operand->eval(c);
   switch (op) {
-    case Tok::Minus: return opNegate(v);
-    case Tok::Not: return opNot(v);
+    case Tok::Minus:
+      return opNegate(v);
+    case Tok::Not:
+      return opNot(v);
     default:
       if (v.isNumber()) return v;
       return substituteError(kGenArgument, 1080, "+", {v});

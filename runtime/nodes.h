@@ -69,12 +69,37 @@ struct ArgSpec {
   std::string name;       // MemvarRef
 };
 
+// Call arguments: a few live inline (most calls have few), more go to the heap.
+class ArgList {
+ public:
+  void push(CallArg arg) {
+    if (heap_.empty() && size_ < kInline) {
+      inline_[size_++] = std::move(arg);
+      return;
+    }
+    if (heap_.empty()) {
+      heap_.reserve(kInline * 2);
+      for (size_t i = 0; i < size_; ++i) heap_.push_back(std::move(inline_[i]));
+    }
+    heap_.push_back(std::move(arg));
+  }
+  std::span<CallArg> span() {
+    return heap_.empty() ? std::span<CallArg>(inline_, size_) : std::span<CallArg>(heap_);
+  }
+
+ private:
+  static constexpr size_t kInline = 4;
+  CallArg inline_[kInline];
+  size_t size_ = 0;
+  std::vector<CallArg> heap_;
+};
+
 // Evaluates argument specs into call arguments (references point at the variables).
-void buildArgs(Context& c, const std::vector<ArgSpec>& specs, std::vector<CallArg>& out);
+void buildArgs(Context& c, const std::vector<ArgSpec>& specs, ArgList& out);
 
 struct CallNode : Node {
   Value eval(Context& c) const override;
-  std::string name;                    // upper case
+  std::string name;                            // upper case
   mutable const Function* function = nullptr;  // resolved at compile time, or at first call
   std::vector<ArgSpec> args;
 };

@@ -67,9 +67,11 @@ class Class {
   std::vector<DataEntry> data_;
 };
 
-class Object {
+class Object : public std::enable_shared_from_this<Object> {
  public:
   explicit Object(ClassRef cls);
+  // The object as a value, for sending it messages from its own methods.
+  Value self() { return Value::object(shared_from_this()); }
   const Class& objectClass() const { return *class_; }
   const ClassRef& classRef() const { return class_; }
   // Instance variable by the index addData returned; NIL past the end.
@@ -89,7 +91,6 @@ Value newObject(ClassRef cls);
 // not answer (or a receiver that is no object) raises BASE/1004 "No exported
 // method" with the message as operation, and yields the handler's substitute.
 Value send(const Value& receiver, std::string_view message, std::span<CallArg> args);
-Value send(const Value& receiver, std::string_view message,
-           std::initializer_list<Value> args = {});
+Value send(const Value& receiver, std::string_view message, std::initializer_list<Value> args = {});
 
 }  // namespace rt

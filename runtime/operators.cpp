@@ -31,6 +31,16 @@ Value textResult(std::string s, std::string_view op, const Value& a, const Value
 
 bool bothNumbers(const Value& a, const Value& b) { return a.isNumber() && b.isNumber(); }
 
+// Date arithmetic saturates: a day count far out of range gives the last day
+// number a date can hold, or the empty date below the first.
+Value dateMoved(int32_t day, int64_t days, bool forward) {
+  int64_t moved;
+  const bool overflow = forward ? __builtin_add_overflow(int64_t{day}, days, &moved)
+                                : __builtin_sub_overflow(int64_t{day}, days, &moved);
+  if (overflow) moved = (days < 0) == forward ? 0 : INT32_MAX;
+  return Value::date(static_cast<int32_t>(std::clamp<int64_t>(moved, 0, INT32_MAX)));
+}
+
 // Ordering of two values of the same comparable type; false when they are not.
 bool orderOf(const Value& a, const Value& b, int& order) {
   if (a.type() != b.type()) return false;
@@ -43,22 +53,35 @@ bool orderOf(const Value& a, const Value& b, int& order) {
         order = x < y ? -1 : x > y ? 1 : 0;
       }
       return true;
-    case Type::Text: order = compareTexts(a.asText(), b.asText(), settings().exact); return true;
-    case Type::Date: order = a.asDate() < b.asDate() ? -1 : a.asDate() > b.asDate() ? 1 : 0; return true;
-    case Type::Logical: order = int(a.asLogical()) - int(b.asLogical()); return true;
-    default: return false;
+    case Type::Text:
+      order = compareTexts(a.asText(), b.asText(), settings().exact);
+      return true;
+    case Type::Date:
+      order = a.asDate() < b.asDate() ? -1 : a.asDate() > b.asDate() ? 1 : 0;
+      return true;
+    case Type::Logical:
+      order = int(a.asLogical()) - int(b.asLogical());
+      return true;
+    default:
+      return false;
   }
 }
 
 // Identity of shared values, equality of the others; only for same-typed values.
 bool sameValue(const Value& a, const Value& b) {
   switch (a.type()) {
-    case Type::Nil: return true;
-    case Type::Array: return a.asArray() == b.asArray();
-    case Type::Block: return a.asBlock() == b.asBlock();
-    case Type::Symbol: return a.asSymbol() == b.asSymbol();
-    case Type::Pointer: return a.asPointer()->data == b.asPointer()->data;
-    case Type::Object: return a.asObject() == b.asObject();
+    case Type::Nil:
+      return true;
+    case Type::Array:
+      return a.asArray() == b.asArray();
+    case Type::Block:
+      return a.asBlock() == b.asBlock();
+    case Type::Symbol:
+      return a.asSymbol() == b.asSymbol();
+    case Type::Pointer:
+      return a.asPointer()->data == b.asPointer()->data;
+    case Type::Object:
+      return a.asObject() == b.asObject();
     default: {
       int order = 0;
       return orderOf(a, b, order) && order == 0;
@@ -115,8 +138,8 @@ Value opAdd(const Value& a, const Value& b) {
     }
     return Value::text(a.asText() + b.asText());
   }
-  if (a.isDate() && b.isNumber()) return Value::date(int32_t(a.asDate() + b.asInteger()));
-  if (a.isNumber() && b.isDate()) return Value::date(int32_t(b.asDate() + a.asInteger()));
+  if (a.isDate() && b.isNumber()) return dateMoved(a.asDate(), b.asInteger(), true);
+  if (a.isNumber() && b.isDate()) return dateMoved(b.asDate(), a.asInteger(), true);
   return operatorError(1081, "+", a, b);
 }
 
@@ -131,10 +154,7 @@ Value opSubtract(const Value& a, const Value& b) {
     return textResult(std::move(s), "-", a, b);
   }
   if (a.isDate() && b.isDate()) return Value::integer(int64_t{a.asDate()} - b.asDate());
-  if (a.isDate() && b.isNumber()) {
-    const int64_t day = a.asDate() - b.asInteger();
-    return Value::date(static_cast<int32_t>(std::clamp<int64_t>(day, 0, INT32_MAX)));
-  }
+  if (a.isDate() && b.isNumber()) return dateMoved(a.asDate(), b.asInteger(), false);
   return operatorError(1082, "-", a, b);
 }
 
@@ -185,13 +205,13 @@ Value opNot(const Value& a) {
 
 Value opIncrement(const Value& a) {
   if (a.isNumber()) return numberAdd(a, Value::integer(1));
-  if (a.isDate()) return Value::date(a.asDate() + 1);
+  if (a.isDate()) return dateMoved(a.asDate(), 1, true);
   return operatorError(1086, "++", a);
 }
 
 Value opDecrement(const Value& a) {
   if (a.isNumber()) return numberSubtract(a, Value::integer(1));
-  if (a.isDate()) return Value::date(a.asDate() > 0 ? a.asDate() - 1 : 0);
+  if (a.isDate()) return dateMoved(a.asDate(), 1, false);
   return operatorError(1087, "--", a);
 }
 

@@ -20,14 +20,14 @@ Value opNot(const Value& a);                       // 1077 ".NOT."
 Value opIncrement(const Value& a);                 // 1086 "++"
 Value opDecrement(const Value& a);                 // 1087 "--"
 
-Value opExactEqual(const Value& a, const Value& b);  // 1070 "=="
-Value opEqual(const Value& a, const Value& b);       // 1071 "="
-Value opNotEqual(const Value& a, const Value& b);    // 1072 "<>"
-Value opLess(const Value& a, const Value& b);        // 1073 "<"
-Value opLessEqual(const Value& a, const Value& b);   // 1074 "<="
-Value opGreater(const Value& a, const Value& b);     // 1075 ">"
+Value opExactEqual(const Value& a, const Value& b);    // 1070 "=="
+Value opEqual(const Value& a, const Value& b);         // 1071 "="
+Value opNotEqual(const Value& a, const Value& b);      // 1072 "<>"
+Value opLess(const Value& a, const Value& b);          // 1073 "<"
+Value opLessEqual(const Value& a, const Value& b);     // 1074 "<="
+Value opGreater(const Value& a, const Value& b);       // 1075 ">"
 Value opGreaterEqual(const Value& a, const Value& b);  // 1076 ">="
-Value opContains(const Value& a, const Value& b);    // 1109 "$": a occurs in b
+Value opContains(const Value& a, const Value& b);      // 1109 "$": a occurs in b
 
 // Text comparison of the relational operators: SET EXACT off compares up to the
 // right text's length (so "abc" = "ab"); on, trailing blanks do not count.

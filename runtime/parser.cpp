@@ -104,14 +104,29 @@ class Parser {
 
   static bool assignOp(Tok kind, AssignOp& op) {
     switch (kind) {
-      case Tok::Assign: op = AssignOp::Set; return true;
-      case Tok::PlusAssign: op = AssignOp::Add; return true;
-      case Tok::MinusAssign: op = AssignOp::Subtract; return true;
-      case Tok::StarAssign: op = AssignOp::Multiply; return true;
-      case Tok::SlashAssign: op = AssignOp::Divide; return true;
-      case Tok::PercentAssign: op = AssignOp::Modulus; return true;
-      case Tok::PowerAssign: op = AssignOp::Power; return true;
-      default: return false;
+      case Tok::Assign:
+        op = AssignOp::Set;
+        return true;
+      case Tok::PlusAssign:
+        op = AssignOp::Add;
+        return true;
+      case Tok::MinusAssign:
+        op = AssignOp::Subtract;
+        return true;
+      case Tok::StarAssign:
+        op = AssignOp::Multiply;
+        return true;
+      case Tok::SlashAssign:
+        op = AssignOp::Divide;
+        return true;
+      case Tok::PercentAssign:
+        op = AssignOp::Modulus;
+        return true;
+      case Tok::PowerAssign:
+        op = AssignOp::Power;
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -183,14 +198,12 @@ class Parser {
   }
 
   NodePtr relational() {
-    return chain(&Parser::additive, {Tok::Equal, Tok::ExactEqual, Tok::NotEqual, Tok::Less,
-                                     Tok::LessEqual, Tok::Greater, Tok::GreaterEqual,
-                                     Tok::Contains});
+    return chain(&Parser::additive,
+                 {Tok::Equal, Tok::ExactEqual, Tok::NotEqual, Tok::Less, Tok::LessEqual,
+                  Tok::Greater, Tok::GreaterEqual, Tok::Contains});
   }
   NodePtr additive() { return chain(&Parser::multiplicative, {Tok::Plus, Tok::Minus}); }
-  NodePtr multiplicative() {
-    return chain(&Parser::power, {Tok::Star, Tok::Slash, Tok::Percent});
-  }
+  NodePtr multiplicative() { return chain(&Parser::power, {Tok::Star, Tok::Slash, Tok::Percent}); }
   NodePtr power() { return chain(&Parser::unary, {Tok::Power}); }
 
   NodePtr unary() {
@@ -303,8 +316,10 @@ class Parser {
     switch (token.kind) {
       case Tok::Number:
       case Tok::String:
-      case Tok::Logical: return std::make_unique<LiteralNode>(take().value);
-      case Tok::Name: return nameOrCall();
+      case Tok::Logical:
+        return std::make_unique<LiteralNode>(take().value);
+      case Tok::Name:
+        return nameOrCall();
       case Tok::LParen: {
         take();
         Nest nest(*this);
@@ -323,7 +338,8 @@ class Parser {
         }
         return arrayLiteral();
       }
-      default: fail("unexpected token");
+      default:
+        fail("unexpected token");
     }
   }
 

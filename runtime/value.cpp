@@ -1,12 +1,12 @@
 // Value storage: a tagged union whose shared payloads are managed by hand.
 #include "runtime/value.h"
 
-#include "runtime/machine_gc.h"
-
 #include <cmath>
 #include <limits>
 #include <new>
 #include <utility>
+
+#include "runtime/machine_gc.h"
 
 namespace rt {
 
@@ -65,12 +65,23 @@ const std::shared_ptr<T>& nullRef() {
 
 void Value::destroy() noexcept {
   switch (type_) {
-    case Type::Text: text_.~TextRef(); break;
-    case Type::Array: releaseContainer(array_); break;
-    case Type::Block: releaseContainer(block_); break;
-    case Type::Pointer: pointer_.~PointerRef(); break;
-    case Type::Object: releaseContainer(object_); break;
-    default: break;
+    case Type::Text:
+      text_.~TextRef();
+      break;
+    case Type::Array:
+      releaseContainer(array_);
+      break;
+    case Type::Block:
+      releaseContainer(block_);
+      break;
+    case Type::Pointer:
+      pointer_.~PointerRef();
+      break;
+    case Type::Object:
+      releaseContainer(object_);
+      break;
+    default:
+      break;
   }
   type_ = Type::Nil;
 }
@@ -80,12 +91,25 @@ void Value::copyFrom(const Value& other) {
   logical_ = other.logical_;
   decimals_ = other.decimals_;
   switch (other.type_) {
-    case Type::Text: new (&text_) TextRef(other.text_); break;
-    case Type::Array: new (&array_) ArrayRef(other.array_); break;
-    case Type::Block: new (&block_) BlockRef(other.block_); break;
-    case Type::Pointer: new (&pointer_) PointerRef(other.pointer_); break;
-    case Type::Object: new (&object_) ObjectRef(other.object_); break;
-    default: integer_ = other.integer_; break;
+    case Type::Text:
+      new (&text_) TextRef(other.text_);
+      break;
+    case Type::Array:
+      new (&array_) ArrayRef(other.array_);
+      break;
+    case Type::Block:
+      new (&block_) BlockRef(other.block_);
+      break;
+    case Type::Pointer:
+      new (&pointer_) PointerRef(other.pointer_);
+      break;
+    case Type::Object:
+      new (&object_) ObjectRef(other.object_);
+      break;
+    default:
+      std::memcpy(static_cast<void*>(&integer_), static_cast<const void*>(&other.integer_),
+                  sizeof integer_);
+      break;
   }
   type_ = other.type_;
 }
@@ -95,9 +119,18 @@ void Value::moveFrom(Value& other) noexcept {
   logical_ = other.logical_;
   decimals_ = other.decimals_;
   switch (other.type_) {
-    case Type::Text: new (&text_) TextRef(std::move(other.text_)); other.text_.~TextRef(); break;
-    case Type::Array: new (&array_) ArrayRef(std::move(other.array_)); other.array_.~ArrayRef(); break;
-    case Type::Block: new (&block_) BlockRef(std::move(other.block_)); other.block_.~BlockRef(); break;
+    case Type::Text:
+      new (&text_) TextRef(std::move(other.text_));
+      other.text_.~TextRef();
+      break;
+    case Type::Array:
+      new (&array_) ArrayRef(std::move(other.array_));
+      other.array_.~ArrayRef();
+      break;
+    case Type::Block:
+      new (&block_) BlockRef(std::move(other.block_));
+      other.block_.~BlockRef();
+      break;
     case Type::Pointer:
       new (&pointer_) PointerRef(std::move(other.pointer_));
       other.pointer_.~PointerRef();
@@ -106,17 +139,21 @@ void Value::moveFrom(Value& other) noexcept {
       new (&object_) ObjectRef(std::move(other.object_));
       other.object_.~ObjectRef();
       break;
-    default: integer_ = other.integer_; break;
+    default:
+      std::memcpy(static_cast<void*>(&integer_), static_cast<const void*>(&other.integer_),
+                  sizeof integer_);
+      break;
   }
   type_ = other.type_;
   other.type_ = Type::Nil;
   other.integer_ = 0;
 }
 
-Value::Value(const Value& other) : integer_(0) { copyFrom(other); }
-Value::Value(Value&& other) noexcept : integer_(0) { moveFrom(other); }
-
 Value& Value::operator=(const Value& other) {
+  if (!shared() && !other.shared()) {
+    copyScalar(other);
+    return *this;
+  }
   if (this != &other) {
     Value copy(other);  // the old payload may own `other`: copy before releasing
     destroy();
@@ -126,6 +163,10 @@ Value& Value::operator=(const Value& other) {
 }
 
 Value& Value::operator=(Value&& other) noexcept {
+  if (!shared() && !other.shared()) {
+    copyScalar(other);
+    return *this;
+  }
   if (this != &other) {
     Value taken(std::move(other));  // `other` may live inside the old payload
     destroy();
@@ -133,8 +174,6 @@ Value& Value::operator=(Value&& other) noexcept {
   }
   return *this;
 }
-
-Value::~Value() { destroy(); }
 
 Value Value::logical(bool b) {
   Value v;
@@ -155,8 +194,9 @@ Value Value::number(double d, int decimals) {
   v.type_ = Type::Number;
   v.floating_ = true;
   v.double_ = d;
-  v.decimals_ = static_cast<int8_t>(decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals
-                                                                                 : decimals);
+  v.decimals_ = static_cast<int8_t>(decimals < 0              ? 0
+                                    : decimals > kMaxDecimals ? kMaxDecimals
+                                                              : decimals);
   return v;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,10 +20,10 @@
 namespace rt {
 
 class Value;
-struct Function;    // an entry of the symbol table (vm.h)
-class CodeBlock;    // a compiled code block (compiler.h)
-struct PointerData; // an opaque handle with a kind and a release action
-class Object;       // an instance of a class with messages (object.h)
+struct Function;     // an entry of the symbol table (vm.h)
+class CodeBlock;     // a compiled code block (compiler.h)
+struct PointerData;  // an opaque handle with a kind and a release action
+class Object;        // an instance of a class with messages (object.h)
 
 using ArrayData = std::vector<Value>;
 using ArrayRef = std::shared_ptr<ArrayData>;
@@ -31,7 +32,18 @@ using PointerRef = std::shared_ptr<PointerData>;
 using ObjectRef = std::shared_ptr<Object>;
 using TextRef = std::shared_ptr<const std::string>;
 
-enum class Type : uint8_t { Nil, Logical, Number, Text, Date, Array, Block, Symbol, Pointer, Object };
+enum class Type : uint8_t {
+  Nil,
+  Logical,
+  Number,
+  Text,
+  Date,
+  Array,
+  Block,
+  Symbol,
+  Pointer,
+  Object
+};
 
 // An opaque handle (terminal object, connection object, ...). The release action
 // runs once, when the last Value holding the pointer goes away.
@@ -50,22 +62,36 @@ struct PointerData {
 class Value {
  public:
   Value() : integer_(0) {}  // NIL
-  Value(const Value& other);
-  Value(Value&& other) noexcept;
+  Value(const Value& other) : integer_(0) {
+    if (other.shared()) {
+      copyFrom(other);
+    } else {
+      copyScalar(other);
+    }
+  }
+  Value(Value&& other) noexcept : integer_(0) {
+    if (other.shared()) {
+      moveFrom(other);
+    } else {
+      copyScalar(other);
+    }
+  }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
-  ~Value();
+  ~Value() {
+    if (shared()) destroy();
+  }
 
   static Value logical(bool b);
-  static Value integer(int64_t n);               // decimals 0
-  static Value number(double d, int decimals);   // floating form with a display count
+  static Value integer(int64_t n);              // decimals 0
+  static Value number(double d, int decimals);  // floating form with a display count
   static Value text(std::string s);
   static Value text(std::string_view s) { return text(std::string(s)); }
   static Value text(const char* s) { return text(std::string(s)); }
-  static Value text(TextRef s);                  // shares the bytes
-  static Value date(int32_t dayNumber);          // 0 is the empty date
+  static Value text(TextRef s);          // shares the bytes
+  static Value date(int32_t dayNumber);  // 0 is the empty date
   static Value array(ArrayRef a);
-  static Value newArray(size_t count = 0);       // count NIL elements
+  static Value newArray(size_t count = 0);  // count NIL elements
   static Value block(BlockRef b);
   static Value symbol(const Function* f);
   static Value pointer(PointerRef p);
@@ -94,8 +120,8 @@ class Value {
   int32_t asDate() const { return type_ == Type::Date ? date_ : 0; }
   // The text's bytes; an empty text for non-texts.
   const std::string& asText() const;
-  const ArrayRef& asArray() const;      // null for non-arrays
-  const BlockRef& asBlock() const;      // null for non-blocks
+  const ArrayRef& asArray() const;  // null for non-arrays
+  const BlockRef& asBlock() const;  // null for non-blocks
   const Function* asSymbol() const { return type_ == Type::Symbol ? symbol_ : nullptr; }
   const PointerRef& asPointer() const;  // null for non-pointers
   const ObjectRef& asObject() const;    // null for non-objects
@@ -107,6 +133,20 @@ class Value {
   static constexpr int kMaxDecimals = 30;
 
  private:
+  // Texts, arrays, blocks, pointers and objects hold a counted reference.
+  static constexpr unsigned kSharedTypes =
+      (1u << static_cast<unsigned>(Type::Text)) | (1u << static_cast<unsigned>(Type::Array)) |
+      (1u << static_cast<unsigned>(Type::Block)) | (1u << static_cast<unsigned>(Type::Pointer)) |
+      (1u << static_cast<unsigned>(Type::Object));
+  bool shared() const { return (kSharedTypes >> static_cast<unsigned>(type_)) & 1u; }
+  void copyScalar(const Value& other) {
+    type_ = other.type_;
+    floating_ = other.floating_;
+    logical_ = other.logical_;
+    decimals_ = other.decimals_;
+    std::memcpy(static_cast<void*>(&integer_), static_cast<const void*>(&other.integer_),
+                sizeof integer_);
+  }
   void destroy() noexcept;
   void copyFrom(const Value& other);
   void moveFrom(Value& other) noexcept;
@@ -120,7 +160,7 @@ class Value {
     double double_;
     int32_t date_;
     const Function* symbol_;
-    TextRef text_;      // null for the empty text
+    TextRef text_;  // null for the empty text
     ArrayRef array_;
     BlockRef block_;
     PointerRef pointer_;

@@ -20,11 +20,20 @@ std::string describe(const Value& v) {
       s += t.substr(t.find_first_not_of(' '));
       break;
     }
-    case Type::Text: s += v.asText(); break;
-    case Type::Logical: s += v.asLogical() ? "T" : "F"; break;
-    case Type::Array: s += std::to_string(v.asArray()->size()); break;
-    case Type::Date: s += std::to_string(v.asDate()); break;
-    default: break;
+    case Type::Text:
+      s += v.asText();
+      break;
+    case Type::Logical:
+      s += v.asLogical() ? "T" : "F";
+      break;
+    case Type::Array:
+      s += std::to_string(v.asArray()->size());
+      break;
+    case Type::Date:
+      s += std::to_string(v.asDate());
+      break;
+    default:
+      break;
   }
   return s;
 }
@@ -111,17 +120,34 @@ struct ErrorCase {
 
 TEST_F(CompilerTest, RunTimeErrors) {
   const ErrorCase cases[] = {
-      {"1 + 'a'", 1081, "+"},      {"'a' - 1", 1082, "-"},       {"'a' * 2", 1083, "*"},
-      {"'a' / 2", 1084, "/"},      {"1 / 0", 1340, "/"},         {"1 % 0", 1341, "%"},
-      {"'a' ^ 2", 1088, "^"},      {"-'a'", 1080, "-"},          {"!1", 1077, ".NOT."},
-      {"1 == 'a'", 1070, "=="},    {"1 = 'a'", 1071, "="},       {"1 != 'a'", 1072, "<>"},
-      {"1 < 'a'", 1073, "<"},      {"1 <= 'a'", 1074, "<="},     {"1 > 'a'", 1075, ">"},
-      {"1 >= 'a'", 1076, ">="},    {"1 $ 'a'", 1109, "$"},       {"1 .AND. .T.", 1078, ".AND."},
-      {".F. .OR. 2", 1079, ".OR."}, {"undefinedvar", 1003, "UNDEFINEDVAR"},
-      {"NOSUCHFUNCTION(1)", 1001, "NOSUCHFUNCTION"}, {"{1}[2]", 1132, "array access"},
-      {"{1}[0]", 1132, "array access"}, {"5[1]", 1068, "array access"},
-      {"{1}['a']", 1068, "array access"}, {"a := {1}, a[3] := 1", 1133, "array assign"},
-      {"x := 'a', x++", 1086, "++"}, {"IIF(1, 2, 3)", 1066, "conditional"},
+      {"1 + 'a'", 1081, "+"},
+      {"'a' - 1", 1082, "-"},
+      {"'a' * 2", 1083, "*"},
+      {"'a' / 2", 1084, "/"},
+      {"1 / 0", 1340, "/"},
+      {"1 % 0", 1341, "%"},
+      {"'a' ^ 2", 1088, "^"},
+      {"-'a'", 1080, "-"},
+      {"!1", 1077, ".NOT."},
+      {"1 == 'a'", 1070, "=="},
+      {"1 = 'a'", 1071, "="},
+      {"1 != 'a'", 1072, "<>"},
+      {"1 < 'a'", 1073, "<"},
+      {"1 <= 'a'", 1074, "<="},
+      {"1 > 'a'", 1075, ">"},
+      {"1 >= 'a'", 1076, ">="},
+      {"1 $ 'a'", 1109, "$"},
+      {"1 .AND. .T.", 1078, ".AND."},
+      {".F. .OR. 2", 1079, ".OR."},
+      {"undefinedvar", 1003, "UNDEFINEDVAR"},
+      {"NOSUCHFUNCTION(1)", 1001, "NOSUCHFUNCTION"},
+      {"{1}[2]", 1132, "array access"},
+      {"{1}[0]", 1132, "array access"},
+      {"5[1]", 1068, "array access"},
+      {"{1}['a']", 1068, "array access"},
+      {"a := {1}, a[3] := 1", 1133, "array assign"},
+      {"x := 'a', x++", 1086, "++"},
+      {"IIF(1, 2, 3)", 1066, "conditional"},
       {"(1):FOO", 1004, "FOO"},
   };
   for (const ErrorCase& c : cases) {
@@ -150,11 +176,10 @@ TEST_F(CompilerTest, ShortCircuitSkipsTheRest) {
 }
 
 TEST_F(CompilerTest, SyntaxErrorsRaise1449) {
-  const char* bad[] = {"",        "1 +",      "(1",          "{|x| x",     "{|x, x| 1}",
-                       "1 2",     "'abc",     "f(",          "a[1",        "1 := 2",
-                       ".X.",     "3abc",     "a:",          "{|| 1}}",    "IIF(1, 2)",
-                       "\x01",    "a ->b",    "@x",          "++1",        "F(@1)",
-                       "{|1| 2}", "x :=",     "{1,2",        "()",         "a.b"};
+  const char* bad[] = {"",          "1 +",  "(1",     "{|x| x", "{|x, x| 1}", "1 2",   "'abc",
+                       "f(",        "a[1",  "1 := 2", ".X.",    "3abc",       "a:",    "{|| 1}}",
+                       "IIF(1, 2)", "\x01", "a ->b",  "@x",     "++1",        "F(@1)", "{|1| 2}",
+                       "x :=",      "{1,2", "()",     "a.b"};
   for (const char* text : bad) {
     errors.clear();
     evaluateExpression(text);
@@ -209,13 +234,13 @@ TEST_F(CompilerTest, ByReferenceParametersWriteBack) {
 
 TEST_F(CompilerTest, BlocksShowInTheCallStackUnderTheirCreator) {
   static std::vector<Frame> seen;
-  registerModule("compiler-tests2", {{"T_STACK", [](Args&) {
-                                        seen = callStack();
-                                        return Value();
-                                      }},
-                                     {"T_MAKER", [](Args&) {
-                                        return evaluate(compileBlock("{|| T_STACK()}"));
-                                      }}});
+  registerModule("compiler-tests2",
+                 {{"T_STACK",
+                   [](Args&) {
+                     seen = callStack();
+                     return Value();
+                   }},
+                  {"T_MAKER", [](Args&) { return evaluate(compileBlock("{|| T_STACK()}")); }}});
   callByName("T_MAKER");
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].function, "T_STACK");

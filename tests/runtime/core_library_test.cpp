@@ -68,9 +68,9 @@ TEST_F(LibraryTest, ValReadsTheLeadingNumber) {
     const char* text;
     double value;
     int decimals;
-  } cases[] = {{"  12", 12, 0},     {"12.50", 12.5, 2}, {"-3.5x", -3.5, 1}, {"abc", 0, 0},
-               {"", 0, 0},          {"1.2.3", 1.2, 1},  {"+7", 7, 0},       {"  \t5", 5, 0},
-               {"2011;1", 2011, 0}};
+  } cases[] = {{"  12", 12, 0}, {"12.50", 12.5, 2}, {"-3.5x", -3.5, 1},
+               {"abc", 0, 0},   {"", 0, 0},         {"1.2.3", 1.2, 1},
+               {"+7", 7, 0},    {"  \t5", 5, 0},    {"2011;1", 2011, 0}};
   for (const auto& c : cases) {
     const Value v = callByName("VAL", {Value::text(c.text)});
     EXPECT_DOUBLE_EQ(v.asDouble(), c.value) << c.text;
@@ -124,12 +124,12 @@ TEST_F(LibraryTest, TextFunctions) {
 }
 
 TEST_F(LibraryTest, WrongArgumentTypesRaiseTheFunctionsArgumentError) {
-  const char* calls[] = {"LEN(5)",         "SUBSTR(5, 1)",  "SUBSTR('a', 'b')", "LEFT(1, 1)",
-                         "UPPER(1)",       "LTRIM(NIL)",    "STR('5')",         "VAL(5)",
-                         "INT('a')",       "ROUND('a', 1)", "ABS(NIL)",         "MIN(1, 'a')",
-                         "CTOD(1)",        "DTOC('x')",     "YEAR(1)",          "AADD(1, 2)",
-                         "BS_ATOKENS(1)",  "CHARMIX(1)",    "BS_UNCOMPRESS(1)", "AEVAL({}, 1)",
-                         "REPLICATE(1, 2)", "SPACE('a')",   "FWRITE('a', 'b')", "TYPE(1)"};
+  const char* calls[] = {"LEN(5)",          "SUBSTR(5, 1)",  "SUBSTR('a', 'b')", "LEFT(1, 1)",
+                         "UPPER(1)",        "LTRIM(NIL)",    "STR('5')",         "VAL(5)",
+                         "INT('a')",        "ROUND('a', 1)", "ABS(NIL)",         "MIN(1, 'a')",
+                         "CTOD(1)",         "DTOC('x')",     "YEAR(1)",          "AADD(1, 2)",
+                         "BS_ATOKENS(1)",   "CHARMIX(1)",    "BS_UNCOMPRESS(1)", "AEVAL({}, 1)",
+                         "REPLICATE(1, 2)", "SPACE('a')",    "FWRITE('a', 'b')", "TYPE(1)"};
   for (const char* text : calls) {
     errors.clear();
     eval(text);
@@ -176,6 +176,11 @@ TEST_F(LibraryTest, DatesUseTheFormatEpochAndBlankEmptyDate) {
       {"DTOS(STOD('20231231') + 1)", "20240101"},
   });
   EXPECT_EQ(eval("STOD('20240315') - STOD('20240301')").asInteger(), 14);
+  // Far out of range: saturated, never an overflow.
+  EXPECT_EQ(eval("STOD('20240315') + 9223372036854775807").asDate(), INT32_MAX);
+  EXPECT_EQ(eval("STOD('20240315') - 99999999999999999999").asDate(), 0);
+  EXPECT_EQ(eval("STOD('20240315') + -99999999999999999999").asDate(), 0);
+  EXPECT_EQ(eval("d := STOD('20240315') + 9999999999, d++, d").asDate(), INT32_MAX);
   EXPECT_EQ(eval("DAY(STOD('20240315'))").asInteger(), 15);
   EXPECT_EQ(eval("MONTH(STOD('20240315'))").asInteger(), 3);
   EXPECT_EQ(eval("YEAR(STOD('20240315'))").asInteger(), 2024);
@@ -214,8 +219,7 @@ TEST_F(LibraryTest, ArrayFunctions) {
   EXPECT_EQ(eval("s := 0, AEVAL({1, 2, 3}, {|x| s += x}, 2, 1), s").asInteger(), 2);
   EXPECT_EQ(eval("a := {1, 2, 3}, ADEL(a, 1), STR(a[1]) + STR(a[2]) + VALTYPE(a[3])").asText(),
             "         2         3U");
-  EXPECT_EQ(eval("a := {1, 2, 3}, AINS(a, 2), VALTYPE(a[2]) + STR(a[3])").asText(),
-            "U         2");
+  EXPECT_EQ(eval("a := {1, 2, 3}, AINS(a, 2), VALTYPE(a[2]) + STR(a[3])").asText(), "U         2");
   EXPECT_TRUE(errors.empty());
   eval("ARRAY(-1)");
   EXPECT_EQ(lastErrorCode(), 1131);
@@ -225,9 +229,9 @@ TEST_F(LibraryTest, ValueFunctions) {
   const struct {
     const char* text;
     bool empty;
-  } empties[] = {{"NIL", true},     {"0", true},      {"0.0", true},   {"''", true},
+  } empties[] = {{"NIL", true},     {"0", true},       {"0.0", true},  {"''", true},
                  {"'  '", true},    {"CHR(13)", true}, {"'a'", false}, {"1", false},
-                 {".F.", true},     {".T.", false},   {"{}", true},    {"{1}", false},
+                 {".F.", true},     {".T.", false},    {"{}", true},   {"{1}", false},
                  {"{|| 1}", false}, {"CTOD('')", true}};
   for (const auto& c : empties) {
     EXPECT_EQ(eval(std::string("EMPTY(") + c.text + ")").asLogical(), c.empty) << c.text;
@@ -278,8 +282,8 @@ TEST_F(LibraryTest, ATokensKeepsEmptyPieces) {
 std::string deflate(const std::string& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()));
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+           static_cast<uLong>(data.size()));
   out.resize(size);
   return out;
 }
@@ -291,8 +295,8 @@ TEST_F(LibraryTest, UncompressInflatesOneStreamWithinTheLimit) {
     return callByName("BS_UNCOMPRESS", {Value::text(data), Value::integer(limit)});
   };
   EXPECT_EQ(inflate(packed, 2000).asText(), plain);
-  EXPECT_EQ(inflate(packed, 5000).asText(), plain);        // fewer bytes than allowed
-  EXPECT_TRUE(inflate(packed, 1999).isNil());              // would exceed the limit
+  EXPECT_EQ(inflate(packed, 5000).asText(), plain);  // fewer bytes than allowed
+  EXPECT_TRUE(inflate(packed, 1999).isNil());        // would exceed the limit
   EXPECT_TRUE(inflate(packed.substr(0, packed.size() - 3), 2000).isNil());  // cut short
   EXPECT_EQ(inflate(packed + "trailing bytes", 2000).asText(), plain);
   std::string damaged = packed;
@@ -316,7 +320,9 @@ TEST_F(LibraryTest, CharMixInterleavesAndReusesTheAttributes) {
 
 TEST_F(LibraryTest, FilesAppendAndReport) {
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("rt_core_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+      std::filesystem::temp_directory_path() /
+      ("rt_core_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       ".txt");
   std::filesystem::remove(path);
   memvar("PATH") = Value::text(path.string());
   EXPECT_EQ(eval("FOPEN(path, 1)").asInteger(), -1);
@@ -344,13 +350,21 @@ TEST_F(LibraryTest, GetEnvReadsTheEnvironment) {
 
 TEST_F(LibraryTest, TextLimitsRaiseStringOverflow) {
   limits().maxTextLength = 100;
-  eval("REPLICATE('ab', 51)");
-  EXPECT_EQ(errors.back().genCode, kGenStringOverflow);
-  eval("SPACE(101)");
-  EXPECT_EQ(errors.back().genCode, kGenStringOverflow);
-  eval("x := SPACE(60), x + x");
-  EXPECT_EQ(errors.back().subCode, 1209);
-  limits() = Limits();
+  const struct {
+    const char* text;
+    int subCode;
+  } cases[] = {{"REPLICATE('ab', 51)", 1234},    {"SPACE(101)", 1234},
+               {"PADL('a', 101)", 1234},         {"STR(1, 101)", 1234},
+               {"x := SPACE(60), x + x", 1209},  {"x := SPACE(60), x - x", 1209},
+               {"CHARMIX(SPACE(51), 'a')", 1234}};
+  for (const auto& c : cases) {
+    errors.clear();
+    eval(c.text);
+    ASSERT_EQ(errors.size(), 1u) << c.text;
+    EXPECT_EQ(errors[0].genCode, kGenStringOverflow) << c.text;
+    EXPECT_EQ(errors[0].subCode, c.subCode) << c.text;
+  }
+  EXPECT_EQ(eval("LEN(SPACE(100))").asInteger(), 100);
 }
 
 }  // namespace

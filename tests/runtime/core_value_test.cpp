@@ -78,9 +78,8 @@ TEST(Value, PointerReleasesOnceWhenLastHolderGoes) {
   static int released = 0;
   released = 0;
   {
-    Value p = Value::pointer(std::make_shared<PointerData>("test", &released, [](void* d) {
-      ++*static_cast<int*>(d);
-    }));
+    Value p = Value::pointer(
+        std::make_shared<PointerData>("test", &released, [](void* d) { ++*static_cast<int*>(d); }));
     Value q = p;
     p = Value();
     EXPECT_EQ(released, 0);

@@ -81,7 +81,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration)
+        times[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
   }
   std::map<std::string, double> times;
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double direct = reporter.times["DirectCalls"];
   if (direct > 0) {
-    std::printf("evaluation / direct C++ calls: %.2f\n", reporter.times["EvaluateCompiled"] / direct);
+    std::printf("evaluation / direct C++ calls: %.2f\n",
+                reporter.times["EvaluateCompiled"] / direct);
     std::printf("compile+evaluation / direct C++ calls: %.2f\n",
                 reporter.times["CompileAndEvaluate"] / direct);
   }
