@@ -19,12 +19,12 @@ struct ClientState {
   rt::Value commSocket;       // the terminal connection; NIL until the first connect attempt
   int64_t bytesReceived = 0;  // command-block bytes received, markers excluded
   int64_t screensReceived = 0;
-  bool isReceiving = false;   // keeps the receive handler from running inside itself
-  int64_t commandSeq = 0;     // sequence number of the per-command trace lines
+  bool isReceiving = false;  // keeps the receive handler from running inside itself
+  int64_t commandSeq = 0;    // sequence number of the per-command trace lines
   rt::Value clockInfo = rt::Value::newArray(0);  // {} or {row, col, colour}
   bool clockOn = false;
   enum class TraceFile { Unset, Failed, Open } traceFileState = TraceFile::Unset;
-  rt::Value traceHandle;      // the trace file's handle while traceFileState is Open
+  rt::Value traceHandle;         // the trace file's handle while traceFileState is Open
   int programArgumentCount = 0;  // arguments MAIN received (runtime switches excluded)
 };
 

@@ -127,9 +127,10 @@ std::vector<std::string> splitBySeparator(std::string& text, std::string_view se
 
 std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity) {
   constexpr uint64_t kLargest = SIZE_MAX - 1;
-  const size_t limit = capacity <= 0                                   ? 0
-                       : static_cast<uint64_t>(capacity) >= kLargest ? kLargest
-                                                                     : static_cast<size_t>(capacity);
+  const size_t limit = capacity <= 0 ? 0
+                       : static_cast<uint64_t>(capacity) >= kLargest
+                           ? kLargest
+                           : static_cast<size_t>(capacity);
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return std::nullopt;
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
@@ -177,8 +178,8 @@ void applyScreenRegion(std::string_view payload) {
   const int right = clampToInt(numbers[3]);
   const std::string data = fieldAt(pieces, 2);
 
-  const int64_t cells = (static_cast<int64_t>(bottom) - top + 1) *
-                        (static_cast<int64_t>(right) - left + 1);
+  const int64_t cells =
+      (static_cast<int64_t>(bottom) - top + 1) * (static_cast<int64_t>(right) - left + 1);
   const size_t planeLength =
       static_cast<size_t>(std::clamp<double>(numbers[4], 0, static_cast<double>(data.size())));
   const std::string_view view(data);
@@ -208,8 +209,8 @@ rt::Value TRMRECEIVESERVER(rt::Args&) {
 
   const rt::Value ready = callScript("INETDATAREADY", {connection, rt::Value::integer(100)});
   if (ready.asInteger() <= 0) return rt::Value::integer(0);
-  traceValues({rt::Value::text("if INetDataReady( commSocket,100 ) >= 0"), ready,
-               rt::Value::integer(0)});
+  traceValues(
+      {rt::Value::text("if INetDataReady( commSocket,100 ) >= 0"), ready, rt::Value::integer(0)});
 
   callScript("INETSETTIMEOUT", {connection, rt::Value::integer(10)});
   rt::Value count;

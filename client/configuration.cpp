@@ -92,7 +92,8 @@ ConfigEnvironment& configEnvironment() {
 ConnectionParams defaultParams() {
   return {rt::Value::text(ZEMRA_DEFAULT_SERVER), rt::Value::text("2011"),
           rt::Value::text("\\Talvexio.qvd\\ZemraRMT\\Zemra.exe"),
-          rt::Value::text("\\talvexio.dat\\zemrasvr"), rt::Value::text("\\Talvexio.qvd\\ZemraRMT\\")};
+          rt::Value::text("\\talvexio.dat\\zemrasvr"),
+          rt::Value::text("\\Talvexio.qvd\\ZemraRMT\\")};
 }
 
 std::vector<std::string> configLines(std::string_view text) {
@@ -207,8 +208,8 @@ rt::Value WVTINITFONT(rt::Args&) {
 
   if (isBlankText(face)) face = "Courier New";
   if (height.asDouble() == 0) {
-    height = rt::Value::integer(
-        fontHeightForDesktopWidth(callScript("WVT_GETSCREENWIDTH").asInteger()));
+    height =
+        rt::Value::integer(fontHeightForDesktopWidth(callScript("WVT_GETSCREENWIDTH").asInteger()));
   }
   callScript("WVT_SETFONT",
              {rt::Value::text(face), height, rt::Value::integer(0), rt::Value::integer(0)});

@@ -225,7 +225,8 @@ void connectTo(Connection& c, const std::string& address, int port) {
 
   if (connect(c.socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
     c.connected = true;
-  } else if (const int error = WSAGetLastError(); error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
+  } else if (const int error = WSAGetLastError();
+             error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
     fd_set writable;
     fd_set failed;
     FD_ZERO(&writable);

@@ -99,13 +99,15 @@ rt::Value MAIN(rt::Args& args) {
 
   rt::Value reply;
   std::array<rt::CallArg, 2> lineArgs{rt::CallArg(login), rt::CallArg::byRef(reply)};
-  rt::Args replyArgs(lineArgs);
-  if (TRMRECEIVEALINE(replyArgs).asLogical() && reply.isText()) {
+  // A private function of this module: called through its entry, so that it shows
+  // in call stacks, but never by name.
+  const rt::Function* receiveLine = rt::findModuleFunction(kModuleName, "TRMRECEIVEALINE");
+  if (rt::call(receiveLine, lineArgs).asLogical() && reply.isText()) {
     const std::string& line = reply.asText();
     const size_t semicolon = line.find(';');
     if (semicolon != std::string::npos && line.substr(0, semicolon) == "CONNECT") {
-      callScript("TRMSERVESERVER", {login, rt::Value::text(address),
-                                    rt::Value::text(line.substr(semicolon + 1))});
+      callScript("TRMSERVESERVER",
+                 {login, rt::Value::text(address), rt::Value::text(line.substr(semicolon + 1))});
     }
   }
 
@@ -147,7 +149,8 @@ rt::Value TRMSERVESERVER(rt::Args& args) {
 
   if (errorCodeOf(s.commSocket) != 0) {
     callScript("INETCLOSE", {login});
-    writeCentredRow(17, "Can't connect with " + address.asText() + ": " + errorTextOf(s.commSocket));
+    writeCentredRow(17,
+                    "Can't connect with " + address.asText() + ": " + errorTextOf(s.commSocket));
     writeCentredRow(18, "Press a key to terminate the program");
     rt::inkey(0);
     rt::quit();

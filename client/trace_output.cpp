@@ -171,8 +171,8 @@ rt::Value DBGTRACELOG(rt::Args& args) {
     record = substitute.asText();
   }
   const size_t expected = args[1].asText().size() + 2;
-  return rt::Value::logical(appendToTraceFile(static_cast<int>(s.traceHandle.asInteger()),
-                                              record) == expected);
+  return rt::Value::logical(
+      appendToTraceFile(static_cast<int>(s.traceHandle.asInteger()), record) == expected);
 }
 
 }  // namespace script

@@ -13,7 +13,8 @@ namespace {
 
 const bool registered = [] {
   const auto connections = client::connectionFunctions();
-  client::registerClientModule(std::vector<rt::FunctionDef>(connections.begin(), connections.end()));
+  client::registerClientModule(
+      std::vector<rt::FunctionDef>(connections.begin(), connections.end()));
   client::installWindowsWaits();
   return true;
 }();

@@ -11,8 +11,8 @@ using client::state;
 
 TEST(ToneSequenceTest, NamesMatchExactly) {
   const std::vector<std::pair<std::string, size_t>> cases{
-      {"THUD", 1},     {"WAITON", 2},   {"WAITOFF", 2}, {"CHARGE", 6}, {"NANNYBOO", 6},
-      {"BADKEY", 2},   {"thud", 0},     {"THUD ", 0},   {"", 0},       {"CHARGE2", 0}};
+      {"THUD", 1},   {"WAITON", 2}, {"WAITOFF", 2}, {"CHARGE", 6}, {"NANNYBOO", 6},
+      {"BADKEY", 2}, {"thud", 0},   {"THUD ", 0},   {"", 0},       {"CHARGE2", 0}};
   for (const auto& [name, count] : cases) {
     EXPECT_EQ(client::toneSequence(name).size(), count) << "'" << name << "'";
   }

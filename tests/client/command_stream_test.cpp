@@ -27,9 +27,9 @@ std::string deflated(const std::string& bytes) {
 // An "SCR" command of a rectangle with its two planes.
 std::string screenCommand(int top, int left, int bottom, int right, const std::string& chars,
                           const std::string& attrs) {
-  return "<SCR>" + std::to_string(top) + ";" + std::to_string(left) + ";" +
-         std::to_string(bottom) + ";" + std::to_string(right) + ";" +
-         std::to_string(chars.size()) + "</E?>" + chars + attrs + "</E?></SCR>";
+  return "<SCR>" + std::to_string(top) + ";" + std::to_string(left) + ";" + std::to_string(bottom) +
+         ";" + std::to_string(right) + ";" + std::to_string(chars.size()) + "</E?>" + chars +
+         attrs + "</E?></SCR>";
 }
 
 std::string withMarker(const std::string& block) {
@@ -62,10 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FetchCase{"<SCR>abc</SCR><CRS>1</CRS>", "SCR", "abc", "<CRS>1</CRS>"},
                       FetchCase{"<A></A>", "A", "", ""},
                       FetchCase{"<A>a</A>b</A>", "A", "a", "b</A>"},
-                      FetchCase{"x<A>a</A>", "", "old", "x<A>a</A>"},
-                      FetchCase{"", "", "old", ""},
-                      FetchCase{"<SCR", "", "old", "<SCR"},
-                      FetchCase{"<SCR>abc", "", "old", "abc"},
+                      FetchCase{"x<A>a</A>", "", "old", "x<A>a</A>"}, FetchCase{"", "", "old", ""},
+                      FetchCase{"<SCR", "", "old", "<SCR"}, FetchCase{"<SCR>abc", "", "old", "abc"},
                       FetchCase{"<a>1</A>", "", "old", "1</A>"},
                       FetchCase{"<A>1</B>", "", "old", "1</B>"},
                       FetchCase{"\r\n<A>1</A>", "", "old", "\r\n<A>1</A>"},
@@ -90,8 +88,7 @@ TEST_P(SplitBySeparatorTest, ReturnsPiecesFollowedBySeparator) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, SplitBySeparatorTest,
     ::testing::Values(SplitCase{"a,b,c", ",", {"a", "b"}, "c"}, SplitCase{"abc", ",", {}, "abc"},
-                      SplitCase{"a,,b,", ",", {"a", "", "b"}, ""},
-                      SplitCase{"x,y", "", {}, "x,y"},
+                      SplitCase{"a,,b,", ",", {"a", "", "b"}, ""}, SplitCase{"x,y", "", {}, "x,y"},
                       SplitCase{"h</E?>d</E?>tail", "</E?>", {"h", "d"}, "tail"}));
 
 TEST_F(ClientTest, Str2aLeavesTheLastPartInAVariablePassedByReference) {
@@ -181,8 +178,8 @@ TEST_F(ReceiveTest, IdThenCursorMovesTheCursorAndCountsOneCommand) {
   EXPECT_EQ(state().commandSeq, 1);
   EXPECT_EQ(state().bytesReceived, static_cast<int64_t>(block.size()));
   ASSERT_EQ(traces().size(), 2u);
-  EXPECT_EQ(traces()[0], "if INetDataReady( commSocket,100 ) >= 0   " + seqText(1) + "   " +
-                             seqText(0));
+  EXPECT_EQ(traces()[0],
+            "if INetDataReady( commSocket,100 ) >= 0   " + seqText(1) + "   " + seqText(0));
   EXPECT_EQ(traces()[1], "Client:   " + seqText(1) + "   CRS");
   EXPECT_EQ(callsStartingWith("INETSETTIMEOUT"),
             (std::vector<std::string>{"INETSETTIMEOUT(<conn>,10)", "INETSETTIMEOUT(<conn>,-1)"}));
@@ -292,7 +289,10 @@ TEST_F(ReceiveTest, ShortCellBufferRestoresOnlyItsCompleteCells) {
   EXPECT_EQ(cell(1, 4).colour, 0x1E);
   EXPECT_EQ(cell(1, 5).colour, rt::ScreenCell().colour);
   // An attribute plane of no bytes: the buffer is the characters alone.
-  receive(withMarker(screenCommand(2, 0, 2, 3, deflated("a\x1b" "c\x1d"), deflated(""))));
+  receive(withMarker(screenCommand(2, 0, 2, 3,
+                                   deflated("a\x1b"
+                                            "c\x1d"),
+                                   deflated(""))));
   EXPECT_EQ(cell(2, 0).character, 'a');
   EXPECT_EQ(cell(2, 0).colour, 0x1B);
   EXPECT_EQ(cell(2, 1).character, 'c');

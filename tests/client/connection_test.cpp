@@ -2,9 +2,8 @@
 // here with plain Winsock so that it shares nothing with the code under test.
 #include "client/connection.h"
 
-#include <winsock2.h>
-
 #include <gtest/gtest.h>
+#include <winsock2.h>
 
 #include <array>
 #include <chrono>
@@ -114,7 +113,8 @@ class ConnectionTest : public ::testing::Test {
   }
 
   rt::Value connectTo(const Peer& peer) {
-    rt::Value c = call("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(peer.port())});
+    rt::Value c =
+        call("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(peer.port())});
     EXPECT_EQ(code(c), 0) << text(c);
     return c;
   }
@@ -182,8 +182,7 @@ TEST_F(ConnectionTest, SendsReachThePeer) {
   const rt::Value c = connectTo(peer);
   peer.accept();
   EXPECT_EQ(call("INETSEND", {c, rt::Value::text("hello")}).asInteger(), 5);
-  EXPECT_EQ(call("INETSEND", {c, rt::Value::text("abcdef"), rt::Value::integer(2)}).asInteger(),
-            2);
+  EXPECT_EQ(call("INETSEND", {c, rt::Value::text("abcdef"), rt::Value::integer(2)}).asInteger(), 2);
   EXPECT_EQ(peer.receive(7), "helloab");
 
   const std::string big(300000, 'k');

@@ -16,11 +16,11 @@ namespace client_test {
 
 // What a connect to one port finds, and what the client sent there.
 struct FakePeer {
-  int connectError = 0;        // error code of the connect (0: connected)
-  std::string connectText;     // its text
-  std::string incoming;        // bytes the server has sent and the client not read yet
-  bool closedByPeer = false;   // reads past `incoming` report -2 "Connection closed"
-  std::string sent;            // bytes the client sent
+  int connectError = 0;       // error code of the connect (0: connected)
+  std::string connectText;    // its text
+  std::string incoming;       // bytes the server has sent and the client not read yet
+  bool closedByPeer = false;  // reads past `incoming` report -2 "Connection closed"
+  std::string sent;           // bytes the client sent
 };
 
 struct FakeConnection {

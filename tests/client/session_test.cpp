@@ -21,8 +21,8 @@ std::string number10(int64_t n) {
 }
 
 TEST(KeyLineTest, ForwardsCodesBelow1000ExceptZero) {
-  const std::vector<std::pair<int, bool>> cases{{0, false},    {65, true},     {-1, true},
-                                                {-40, true},   {999, true},    {1000, false},
+  const std::vector<std::pair<int, bool>> cases{{0, false},    {65, true},    {-1, true},
+                                                {-40, true},   {999, true},   {1000, false},
                                                 {1002, false}, {1101, false}, {256, true}};
   for (const auto& [code, forwarded] : cases) {
     EXPECT_EQ(client::isForwardedKey(code), forwarded) << code;
@@ -162,8 +162,8 @@ TEST_F(SessionTest, ReplyWaitSleepsInTheReadinessTest) {
 }
 
 TEST_F(SessionTest, ReplyThatOpensNoSessionEndsQuietly) {
-  for (const char* reply : {"connect;x;2012\r\n", "CONNECT ;x;2012\r\n", "CONNECT\r\n",
-                            "XCONNECT;x;2012\r\n"}) {
+  for (const char* reply :
+       {"connect;x;2012\r\n", "CONNECT ;x;2012\r\n", "CONNECT\r\n", "XCONNECT;x;2012\r\n"}) {
     resetFakes();
     fakes().peers[2011] = login_ = std::make_shared<FakePeer>();
     fakes().peers[2012] = terminalPeer_;
