@@ -1,0 +1,62 @@
+"""End to end: BLK commands, a BREAK inside one, and one that does not compile."""
+
+import re
+import unittest
+
+from zclient_session import PALETTE, E2ETestCase, Grid, full_screen, wait_until
+
+DONE = -9  # F10 ends the scenario of the BREAK test
+BLUE, RED, GREEN = PALETTE[1], PALETTE[4], PALETTE[2]
+
+
+class CodeBlockTest(E2ETestCase):
+    def test_break_ends_the_block_quietly_and_the_next_command_applies(self):
+        green = {"scr": {"top": 2, "left": 0, "bottom": 2, "right": 9, "attr": 0x20}}
+        scenario = {"steps": [{"commands": [full_screen(0x10)]},
+                              {"commands": [{"blk": "BREAK()"}, green, {"crs": [1, 1, 1]}]},
+                              {"op": "wait_key", "code": DONE, "timeout": 40}],
+                    "max_time": 60}
+        server, client = self.session(scenario)
+        self.assertIsNotNone(client.wait_trace(r"^Client:\s+4\s+CRS$"), "block not applied")
+        traces = [re.sub(r"\s+", " ", line) for line in client.traces()
+                  if line.startswith("Client:")]
+        self.assertEqual(traces, ["Client: 1 SCR 0", "Client: 1 SCR 1", "Client: 2 BLK",
+                                  "Client: 3 SCR 0", "Client: 3 SCR 1", "Client: 4 CRS"])
+        image = wait_until(lambda: (lambda shot: shot if shot.bbox([GREEN]) else None)(
+            client.screenshot()), 10, 0.3)
+        self.assertIsNotNone(image, "the SCR after the BREAK did not show")
+        client.keys("F10")
+        self.assertEqual(self.wait_exit(client), 0)
+
+    def test_block_that_does_not_compile_shows_the_quit_alert(self):
+        scenario = {"steps": [{"commands": [full_screen(0x10)]},
+                              {"commands": [{"blk": "1 +* )"}, {"crs": [1, 1, 1]}]},
+                              {"op": "hold", "seconds": 40}],
+                    "max_time": 60}
+        server, client = self.session(scenario)
+        self.assertIsNotNone(client.wait_trace(r"^Client:\s+1\s+SCR\s+1$"))
+
+        def alert():
+            # The alert box is drawn on the console over the blue screen: its colours
+            # appear between rows 3 and 21, where the scenario drew only blue.
+            try:
+                image = client.screenshot()
+                grid = Grid.fit(image, [BLUE])
+            except AssertionError:
+                return None
+            box = grid.cells(3, 0, 21, 79)
+            return image if image.count(RED, box) or image.count(PALETTE[15], box) else None
+
+        image = wait_until(alert, 20, 0.3)
+        self.assertIsNotNone(image, "no alert box")
+        self.assertIsNone(client.wait(1), "the alert waits for a choice")
+        # With "Retry" or "Default" offered, Right would move to it and Enter would not quit.
+        client.keys("Right", "Return")
+        self.assertEqual(self.wait_exit(client, 15), 1)
+        traces = client.traces()
+        self.assertFalse(any(re.match(r"^Client:\s+\d+\s+(BLK|CRS)$", line) for line in traces))
+        self.assertIn("Syntax error", client.stderr())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,83 @@
+"""End to end: screen regions as they appear in the window, checked by screenshot pixels."""
+
+import re
+import unittest
+
+from zclient_session import PALETTE, E2ETestCase, Grid, full_screen, wait_until
+
+DONE = -9  # F10 ends the scenarios below
+BLUE, RED, GREEN = PALETTE[1], PALETTE[4], PALETTE[2]
+
+
+def region(top, left, bottom, right, attr, **extra):
+    spec = {"top": top, "left": left, "bottom": bottom, "right": right, "attr": attr}
+    spec.update(extra)
+    return {"scr": spec}
+
+
+class ScreenTest(E2ETestCase):
+    def play(self, steps, screens):
+        """Plays a blue full screen and the steps; returns (server, client, image) once the
+        SCR command numbered screens is restored and the window shows it."""
+        scenario = {"steps": [{"commands": [full_screen(0x10)]}, *steps,
+                              {"op": "wait_key", "code": DONE, "timeout": 40}],
+                    "max_time": 60}
+        server, client = self.session(scenario)
+        pattern = rf"^Client:\s+{screens}\s+SCR\s+1$"
+        self.assertIsNotNone(client.wait_trace(pattern), f"SCR {screens} not applied")
+
+        def settled():
+            # The window repaints after the restore; wait until two shots agree.
+            first = client.screenshot()
+            second = client.screenshot()
+            return first if first.data == second.data else None
+
+        image = wait_until(settled, 10, 0.3)
+        self.assertIsNotNone(image)
+        return server, client, image
+
+    def finish(self, client):
+        client.keys("F10")
+        self.assertEqual(self.wait_exit(client), 0)
+        return client.traces()
+
+    def assertCells(self, image, grid, cells, colour):
+        """The pixels of the colour are exactly the pixel box of the cell rectangle."""
+        self.assertEqual(image.bbox([colour]), grid.cells(*cells), f"{colour} at {cells}")
+        left, top, right, bottom = grid.cells(*cells)
+        self.assertEqual(image.count(colour), (right - left + 1) * (bottom - top + 1))
+
+    def test_regions_land_on_their_cells(self):
+        server, client, image = self.play(
+            [{"commands": [region(5, 10, 9, 29, 0x40), region(20, 70, 24, 79, 0x20)]}], 3)
+        grid = Grid.fit(image, [BLUE, RED, GREEN])
+        self.assertEqual(grid.cell_width, int(grid.cell_width), "whole pixels per cell")
+        self.assertEqual(grid.cell_height, int(grid.cell_height))
+        self.assertCells(image, grid, (5, 10, 9, 29), RED)
+        self.assertCells(image, grid, (20, 70, 24, 79), GREEN)
+        self.finish(client)
+
+    def test_cut_block_is_dropped_and_next_block_applies(self):
+        cut = {"op": "cut", "commands": [region(2, 0, 2, 9, 0x40)], "at": 12, "gap_ms": 300}
+        server, client, image = self.play([cut, {"commands": [region(4, 0, 4, 9, 0x20)]}], 2)
+        self.assertIsNone(image.bbox([RED]), "the cut block must not be applied")
+        self.assertCells(image, Grid.fit(image, [BLUE, GREEN]), (4, 0, 4, 9), GREEN)
+        traces = self.finish(client)
+        screens = [line for line in traces if re.match(r"^Client:\s+\d+\s+SCR\s+0$", line)]
+        self.assertEqual(len(screens), 2)
+        statistics = re.search(r"Bytes:\s+(\d+)\s+Screens:\s+(\d+)$", traces[-1])
+        applied = [e["bytes"] for e in server.events() if e["event"] == "block_sent"]
+        self.assertEqual(int(statistics.group(1)), sum(applied), "cut bytes are not counted")
+        self.assertEqual(int(statistics.group(2)), 2)
+
+    def test_damaged_attribute_plane_shows_attribute_32(self):
+        # Attribute 32 is black on green; the characters are blanks, so the cells are green.
+        server, client, image = self.play(
+            [{"commands": [region(3, 5, 6, 24, 0x4E, damage_attrs=True)]}], 2)
+        self.assertIsNone(image.bbox([RED]), "the damaged plane's own colours must not show")
+        self.assertCells(image, Grid.fit(image, [BLUE, GREEN]), (3, 5, 6, 24), GREEN)
+        self.finish(client)
+
+
+if __name__ == "__main__":
+    unittest.main()

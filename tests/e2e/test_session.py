@@ -1,0 +1,120 @@
+"""End to end: a whole session, its ends, and the failures before it starts."""
+
+import re
+import socket
+import subprocess
+import unittest
+
+from zclient_session import E2ETestCase, full_screen, wait_until
+
+STATISTICS = re.compile(r"^Secs:\s+(-?\d+\.\d+)\s+Bytes:\s+(\d+)\s+Screens:\s+(\d+)$")
+SESSION_END = re.compile(r"^ZemraClient - ServeServer : \s+(-?\d+)$")
+
+
+def free_port():
+    """A loopback port where nothing listens (bound and released at once)."""
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+class SessionTest(E2ETestCase):
+    def test_full_session_from_login_line_to_statistics(self):
+        scenario = {"steps": [{"commands": [full_screen(0x1F, [[0, 0, "Full session"]]),
+                                            {"id": "ignored"}, {"crs": [5, 10, 1]}]},
+                              {"commands": [{"clk_info": "0;72;W+/B"},
+                                            {"clk_onoff": "TRUE"}]},
+                              {"op": "pause", "ms": 700}]}
+        server, client = self.session(scenario, application=("C:\\apps\\x.exe", "-p 1", "C:\\"))
+        self.assertEqual(self.wait_exit(client), 0)
+        events = server.events()
+        login = next(e for e in events if e["event"] == "login_line")
+        self.assertEqual(login["line"], "ZEMRA|C:\\apps\\x.exe|-p 1|C:\\|")
+        kinds = server.kinds()
+        for kind in ("reply", "terminal_connected", "ack", "login_closed", "close_sent"):
+            self.assertIn(kind, kinds)
+        traces = client.traces()
+        commands = [re.sub(r"\s+", " ", line) for line in traces if line.startswith("Client:")]
+        self.assertEqual(commands, ["Client: 1 SCR 0", "Client: 1 SCR 1", "Client: 2 CRS",
+                                    "Client: 3 CLK_INFO", "Client: 4 CLK_ONOFF"])
+        polls = [line for line in traces if line.startswith("if INetDataReady( commSocket,100 )")]
+        self.assertGreaterEqual(len(polls), 2)
+        self.assertRegex(polls[0], r"^if INetDataReady\( commSocket,100 \) >= 0\s+1\s+0$")
+        end = [SESSION_END.match(line) for line in traces]
+        end_index = next(i for i, match in enumerate(end) if match)
+        self.assertEqual(int(end[end_index].group(1)), -2)
+        statistics = STATISTICS.match(traces[end_index + 1])
+        self.assertIsNotNone(statistics, traces[end_index + 1:])
+        sent = sum(e["bytes"] for e in events if e["event"] == "block_sent")
+        self.assertEqual(int(statistics.group(2)), sent)
+        self.assertEqual(int(statistics.group(3)), 1)
+        self.assertGreater(float(statistics.group(1)), 0.5)
+        self.assertEqual(traces[-1], traces[end_index + 1], "statistics come last")
+
+    def test_session_ends_on_close_and_on_reset(self):
+        for end, code in (("close", -2), ("reset", 10054)):
+            with self.subTest(end=end):
+                scenario = {"steps": [{"commands": [full_screen(0x07)]},
+                                      {"op": "pause", "ms": 500}], "end": end}
+                server, client = self.session(scenario)
+                self.assertEqual(self.wait_exit(client), 0)
+                line = client.wait_trace(SESSION_END.pattern, timeout=5)
+                self.assertIsNotNone(line)
+                self.assertEqual(int(SESSION_END.match(line).group(1)), code)
+                self.assertRegex(client.traces()[-1], STATISTICS)
+
+    def test_reply_that_opens_no_session_ends_quietly(self):
+        for reply in ("connect;0;{port}", "CONNECT ;0;{port}", "CONNECT", "NOPE;0;{port}"):
+            with self.subTest(reply=reply):
+                server, client = self.session({"reply": reply, "steps": []}, max_time=30)
+                self.assertEqual(self.wait_exit(client), 0)
+                self.assertTrue(server.wait_event("quiet_end", 10), server.kinds())
+                self.assertNotIn("terminal_connected", server.kinds())
+                self.assertEqual([line for line in client.traces() if "ServeServer" in line],
+                                 [])
+
+
+class UnreachableServerTest(E2ETestCase):
+    def test_failure_screen_on_rows_17_and_18(self):
+        from zclient_session import Grid, PALETTE
+
+        port = free_port()
+        client = self.run_client(["127.0.0.1", str(port), "app"])
+        bright_white = PALETTE[15]
+        row_17 = "Can't connect with 127.0.0.1 : Connection failed"
+        row_18 = "Press a key to terminate the program..."
+
+        def shown():
+            try:
+                image = client.screenshot()
+                rows = ink_columns(image, bright_white)
+            except (AssertionError, subprocess.CalledProcessError):
+                return None  # no window yet, or not drawn yet
+            return image if rows.get(17) and rows.get(18) else None
+
+        def ink_columns(image, colour):
+            # Bright white ink per text row, as a set of columns, on a 25 x 80 grid
+            # fitted to the client area: rows 0 and 24 of the start screen are red.
+            grid = Grid.fit(image, [PALETTE[4]])
+            rows = {}
+            for row in range(25):
+                for col in range(80):
+                    box = grid.cells(row, col, row, col)
+                    if image.count(colour, box):
+                        rows.setdefault(row, set()).add(col)
+            return rows
+
+        image = wait_until(shown, 20, 0.5)
+        self.assertIsNotNone(image, "failure screen not shown")
+        rows = ink_columns(image, bright_white)
+        for row, text in ((17, row_17), (18, row_18)):
+            first = (80 - len(text)) // 2
+            visible = {first + i for i, char in enumerate(text) if char != " "}
+            self.assertEqual(rows[row], visible, f"row {row}")
+        self.assertIsNone(client.wait(1), "the failure screen waits for a key")
+        client.keys("space")
+        self.assertEqual(self.wait_exit(client, 10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,446 @@
+"""Runs zclient.exe under Wine against the test terminal server, and observes both.
+
+Used by the end-to-end tests and the demo. The environment must give DISPLAY (an X
+server, Xvfb in CI) and WINEPREFIX; ZCLIENT_EXE names the program (CTest sets it).
+
+- TermServer: the test terminal server as a child process on free ports, with its
+  events and key lines in files of a private folder.
+- ZClient: the client as a child process (`wine zclient.exe ...`) with the debug-output
+  channel on, so that every trace line is one stderr line.
+- Screenshots of the client's X window as Image objects with pixel access.
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+TERMSERVER = os.path.join(ROOT, "tools", "termserver", "termserver.py")
+sys.path.insert(0, os.path.dirname(TERMSERVER))
+
+import wire  # noqa: E402  (the server's encoder, for building scenarios in tests)
+
+TRACE_MARK = ':debugstr:OutputDebugStringA "'
+
+# Palette of the console window, by colour index.
+PALETTE = [(0, 0, 0), (0, 0, 133), (0, 133, 0), (0, 133, 133), (133, 0, 0), (133, 0, 133),
+           (133, 133, 0), (198, 198, 198), (96, 96, 96), (0, 0, 255), (96, 255, 96),
+           (96, 255, 255), (248, 0, 38), (255, 96, 255), (255, 255, 0), (255, 255, 255)]
+
+
+def wait_until(predicate, timeout, step=0.05):
+    """Polls predicate until it gives a true value or the time runs out; returns that value."""
+    stop = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() >= stop:
+            return value
+        time.sleep(step)
+
+
+def client_exe():
+    exe = os.environ.get("ZCLIENT_EXE")
+    if not exe:
+        candidate = os.path.join(ROOT, "build", "win32", "client", "zclient.exe")
+        exe = candidate if os.path.exists(candidate) else None
+    if not exe or not os.path.exists(exe):
+        raise RuntimeError("zclient.exe not found: set ZCLIENT_EXE or build the win32 preset")
+    return exe
+
+
+class Folder:
+    """A private temporary folder, kept when ZEMRA_KEEP_E2E is set (for debugging)."""
+
+    def __init__(self, prefix):
+        self.path = tempfile.mkdtemp(prefix=prefix)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def remove(self):
+        if not os.environ.get("ZEMRA_KEEP_E2E"):
+            shutil.rmtree(self.path, ignore_errors=True)
+
+
+class TermServer:
+    """The test terminal server playing one scenario (a dict or a built-in name)."""
+
+    def __init__(self, scenario, port=0, max_time=60, options=None):
+        self.folder = Folder("termserver-")
+        if isinstance(scenario, dict) or isinstance(scenario, list):
+            path = self.folder.file("scenario.py")
+            with open(path, "w", encoding="utf-8") as handle:
+                handle.write(repr(scenario))
+            scenario = path
+        ready = self.folder.file("ready.json")
+        command = [sys.executable, TERMSERVER, "--port", str(port), "--scenario", scenario,
+                   "--ready-file", ready, "--keys-file", self.folder.file("keys.txt"),
+                   "--events-file", self.folder.file("events.jsonl"),
+                   "--max-time", str(max_time)]
+        for key, value in (options or {}).items():
+            command += ["--set", f"{key}={value}"]
+        self._log = open(self.folder.file("server.log"), "w")
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=self._log)
+        if not wait_until(lambda: os.path.exists(ready) or self.process.poll() is not None, 10):
+            raise RuntimeError("terminal server did not start")
+        if self.process.poll() is not None:
+            raise RuntimeError(f"terminal server failed: {self.log()}")
+        with open(ready, encoding="utf-8") as handle:
+            ports = json.load(handle)
+        self.port = ports["login_port"]
+        self.terminal_port = ports["terminal_port"]
+
+    def events(self):
+        try:
+            with open(self.folder.file("events.jsonl"), encoding="utf-8") as handle:
+                return [json.loads(line) for line in handle if line.endswith("\n")]
+        except FileNotFoundError:
+            return []
+
+    def kinds(self):
+        return [entry["event"] for entry in self.events()]
+
+    def has(self, kind):
+        return kind in self.kinds()
+
+    def wait_event(self, kind, timeout=20):
+        return wait_until(lambda: self.has(kind), timeout)
+
+    def keys(self):
+        try:
+            with open(self.folder.file("keys.txt"), encoding="latin-1") as handle:
+                return handle.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def log(self):
+        with open(self.folder.file("server.log"), encoding="utf-8", errors="replace") as handle:
+            return handle.read()
+
+    def wait(self, timeout=30):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(5)
+        self._log.close()
+
+
+def decode_trace(text):
+    """Bytes of a trace line as Wine's debug channel escapes them (C escapes, \\xNN)."""
+    out = bytearray()
+    index = 0
+    simple = {"n": 10, "r": 13, "t": 9, "\\": 92, '"': 34, "'": 39, "a": 7, "b": 8, "f": 12,
+              "v": 11, "0": 0}
+    while index < len(text):
+        char = text[index]
+        if char == "\\" and index + 1 < len(text):
+            escape = text[index + 1]
+            if escape == "x" and re.match(r"[0-9a-fA-F]{2}", text[index + 2:index + 4]):
+                out.append(int(text[index + 2:index + 4], 16))
+                index += 4
+                continue
+            if escape in simple:
+                out.append(simple[escape])
+                index += 2
+                continue
+        out.extend(char.encode("latin-1", "replace"))
+        index += 1
+    return bytes(out)
+
+
+def trace_lines_of(stderr_text):
+    """Trace lines (as text, bytes 128-255 kept as U+0080-U+00FF) in the order written."""
+    lines = []
+    for line in stderr_text.splitlines():
+        at = line.find(TRACE_MARK)
+        if at < 0:
+            continue
+        body = line[at + len(TRACE_MARK):]
+        end = body.rfind('"')
+        lines.append(decode_trace(body[:end] if end >= 0 else body).decode("latin-1"))
+    return lines
+
+
+class ZClient:
+    """zclient.exe under Wine, with its trace lines on stderr."""
+
+    def __init__(self, args=(), env=None, exe=None, cwd=None):
+        self.folder = Folder("zclient-")
+        self.exe = exe or client_exe()
+        environment = dict(os.environ)
+        environment["WINEDEBUG"] = "-all,+debugstr"
+        environment.setdefault("ZemraFontSize", "16")
+        environment.update(env or {})
+        self._stdout = open(self.folder.file("stdout.txt"), "wb")
+        self._stderr = open(self.folder.file("stderr.txt"), "wb")
+        self.process = subprocess.Popen(["wine", self.exe, *args], stdin=subprocess.DEVNULL,
+                                        stdout=self._stdout, stderr=self._stderr,
+                                        env=environment, cwd=cwd or self.folder.path)
+        self._window = None
+
+    # ---- output -------------------------------------------------------------------
+
+    def stderr(self):
+        with open(self.folder.file("stderr.txt"), "rb") as handle:
+            return handle.read().decode("latin-1")
+
+    def traces(self):
+        return trace_lines_of(self.stderr())
+
+    def wait_trace(self, pattern, timeout=20):
+        """First trace line matching the regular expression, or None after the timeout."""
+        regex = re.compile(pattern)
+
+        def found():
+            return next((line for line in self.traces() if regex.search(line)), None)
+
+        return wait_until(found, timeout)
+
+    def wait(self, timeout=30):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.kill(self.process.pid, signal.SIGKILL)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+        self._stdout.close()
+        self._stderr.close()
+
+    # ---- the window ---------------------------------------------------------------
+
+    def window(self, timeout=20, title=None):
+        """X window id of the client's visible top-level window."""
+        if self._window is None:
+            self._window = wait_until(lambda: self._find_window(title), timeout, 0.1)
+        if not self._window:
+            raise AssertionError("client window not found")
+        return self._window
+
+    def _find_window(self, title):
+        search = ["xdotool", "search", "--onlyvisible"]
+        search += ["--name", title] if title else ["--pid", str(self.process.pid)]
+        result = subprocess.run(search, capture_output=True, text=True, timeout=10)
+        ids = [line for line in result.stdout.split() if line.isdigit()]
+        # The console window is the largest of the process's visible windows.
+        best = None
+        for window_id in ids:
+            width, height = window_size(window_id)
+            if width * height > 0 and (best is None or width * height > best[0]):
+                best = (width * height, window_id)
+        return best[1] if best else None
+
+    def focus(self):
+        window_id = self.window()
+        subprocess.run(["xdotool", "windowfocus", "--sync", window_id], timeout=10,
+                       capture_output=True)
+        return window_id
+
+    def keys(self, *names, delay_ms=30):
+        """Types keys (xdotool key names) into the focused client window."""
+        self.focus()
+        subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *names], timeout=30,
+                       check=True)
+
+    def type_text(self, text, delay_ms=30):
+        self.focus()
+        subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], timeout=60,
+                       check=True)
+
+    def click(self, x, y, button=1):
+        window_id = self.focus()
+        subprocess.run(["xdotool", "mousemove", "--window", window_id, str(x), str(y), "click",
+                        str(button)], timeout=10, check=True)
+
+    def screenshot(self, path=None):
+        return screenshot(self.window(), path)
+
+
+def window_size(window_id):
+    result = subprocess.run(["xwininfo", "-id", str(window_id)], capture_output=True, text=True,
+                            timeout=10)
+    width = re.search(r"Width: (\d+)", result.stdout)
+    height = re.search(r"Height: (\d+)", result.stdout)
+    if not width or not height:
+        return 0, 0
+    return int(width.group(1)), int(height.group(1))
+
+
+class Image:
+    """An RGB picture read from a binary PPM."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields = []
+        index = 0
+        while len(fields) < 4:
+            while data[index:index + 1].isspace():
+                index += 1
+            if data[index:index + 1] == b"#":
+                index = data.index(b"\n", index) + 1
+                continue
+            end = index
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[index:end])
+            index = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("not an 8-bit binary PPM")
+        width, height = int(fields[1]), int(fields[2])
+        start = index + 1
+        return cls(width, height, data[start:start + width * height * 3])
+
+    def pixel(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.data[offset:offset + 3])
+
+    def bbox(self, colours):
+        """(left, top, right, bottom) of the pixels in any of the colours; ends included."""
+        wanted = {bytes(colour) for colour in colours}
+        left = top = None
+        right = bottom = -1
+        row_bytes = self.width * 3
+        for y in range(self.height):
+            row = self.data[y * row_bytes:(y + 1) * row_bytes]
+            for x in range(self.width):
+                if row[x * 3:x * 3 + 3] in wanted:
+                    left = x if left is None else min(left, x)
+                    top = y if top is None else top
+                    right, bottom = max(right, x), y
+        return None if left is None else (left, top, right, bottom)
+
+    def count(self, colour, box=None):
+        left, top, right, bottom = box or (0, 0, self.width - 1, self.height - 1)
+        want = bytes(colour)
+        return sum(1 for y in range(top, bottom + 1) for x in range(left, right + 1)
+                   if self.data[(y * self.width + x) * 3:(y * self.width + x) * 3 + 3] == want)
+
+
+def screenshot(window_id, path=None):
+    """Image of an X window; also saved as PNG when a path is given."""
+    xwd = subprocess.run(["xwd", "-id", str(window_id), "-silent"], capture_output=True,
+                         timeout=30, check=True).stdout
+    if path:
+        subprocess.run(["convert", "xwd:-", path], input=xwd, timeout=30, check=True)
+    ppm = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd,
+                         capture_output=True, timeout=30, check=True).stdout
+    return Image.from_ppm(ppm)
+
+
+class Grid:
+    """Cell geometry of the console inside a screenshot.
+
+    Fitted to the bounding box of colours that the test knows to cover the whole client
+    area (for example a full screen of one background colour plus the regions on it).
+    """
+
+    def __init__(self, box, rows=25, cols=80):
+        self.left, self.top, right, bottom = box
+        self.width = right - self.left + 1
+        self.height = bottom - self.top + 1
+        self.cell_width = self.width / cols
+        self.cell_height = self.height / rows
+
+    @classmethod
+    def fit(cls, image, colours, rows=25, cols=80):
+        box = image.bbox(colours)
+        if box is None:
+            raise AssertionError(f"no pixel of {colours} in the screenshot")
+        return cls(box, rows, cols)
+
+    def centre(self, row, col):
+        return (int(self.left + (col + 0.5) * self.cell_width),
+                int(self.top + (row + 0.5) * self.cell_height))
+
+    def cells(self, top, left, bottom, right):
+        """Pixel box of a cell rectangle (ends included)."""
+        return (int(round(self.left + left * self.cell_width)),
+                int(round(self.top + top * self.cell_height)),
+                int(round(self.left + (right + 1) * self.cell_width)) - 1,
+                int(round(self.top + (bottom + 1) * self.cell_height)) - 1)
+
+
+def full_screen(attr, text_rows=(), **extra):
+    """An "scr" spec for the whole 25 x 80 screen in one attribute, with optional rows."""
+    spec = {"top": 0, "left": 0, "bottom": 24, "right": 79, "attr": attr, "put": list(text_rows)}
+    spec.update(extra)
+    return {"scr": spec}
+
+
+class E2ETestCase(unittest.TestCase):
+    """Starts servers and clients that are stopped after the test, logs shown on failure."""
+
+    def serve(self, scenario, **options):
+        server = TermServer(scenario, **options)
+        self.addCleanup(server.stop)
+        self._servers.append(server)
+        return server
+
+    def run_client(self, args=(), **options):
+        client = ZClient(args, **options)
+        self.addCleanup(client.stop)
+        self._clients.append(client)
+        return client
+
+    def session(self, scenario, application=("app", "params", "dir"), **options):
+        """A server with the scenario and a client given its address on the command line."""
+        server = self.serve(scenario, **options)
+        client = self.run_client(["127.0.0.1", str(server.port), *application])
+        return server, client
+
+    def setUp(self):
+        self._servers = []
+        self._clients = []
+        # Cleanups run last-in first-out: processes stop, then logs show, then files go.
+        self.addCleanup(self._remove_folders)
+        self.addCleanup(self._show_logs_on_failure)
+
+    def _remove_folders(self):
+        for item in self._servers + self._clients:
+            item.folder.remove()
+
+    def _show_logs_on_failure(self):
+        outcome = getattr(self, "_outcome", None)
+        if outcome is None or outcome.success:
+            return
+        for server in self._servers:
+            print(f"--- termserver log\n{server.log()[-4000:]}", file=sys.stderr)
+        for client in self._clients:
+            print(f"--- zclient trace\n" + "\n".join(client.traces()[-40:]), file=sys.stderr)
+            tail = [line for line in client.stderr().splitlines() if TRACE_MARK not in line]
+            print("--- zclient stderr\n" + "\n".join(tail[-40:]), file=sys.stderr)
+
+    def wait_exit(self, client, timeout=30):
+        code = client.wait(timeout)
+        self.assertIsNotNone(code, "client did not end")
+        return code
+
+
+__all__ = ["E2ETestCase", "TermServer", "ZClient", "Image", "Grid", "PALETTE", "wire", "wait_until",
+           "trace_lines_of", "decode_trace", "screenshot", "full_screen"]
