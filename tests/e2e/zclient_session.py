@@ -183,12 +183,17 @@ class ZClient:
     """zclient.exe under Wine, with its trace lines on stderr."""
 
     def __init__(self, args=(), env=None, exe=None, cwd=None):
+        """env adds variables to the environment; a value of None removes one."""
         self.folder = Folder("zclient-")
         self.exe = exe or client_exe()
         environment = dict(os.environ)
         environment["WINEDEBUG"] = "-all,+debugstr"
-        environment.setdefault("ZemraFontSize", "16")
-        environment.update(env or {})
+        environment["ZemraFontSize"] = "16"  # 8 x 16 cells unless the caller says otherwise
+        for key, value in (env or {}).items():
+            if value is None:
+                environment.pop(key, None)
+            else:
+                environment[key] = value
         self._stdout = open(self.folder.file("stdout.txt"), "wb")
         self._stderr = open(self.folder.file("stderr.txt"), "wb")
         self.process = subprocess.Popen(["wine", self.exe, *args], stdin=subprocess.DEVNULL,
@@ -260,10 +265,22 @@ class ZClient:
         return window_id
 
     def keys(self, *names, delay_ms=30):
-        """Types keys (xdotool key names) into the focused client window."""
+        """Types keys (xdotool key names, "ctrl+a" for a combination) into the window.
+
+        A combination is pressed in a real typist's order: modifiers down, the key down
+        and up, modifiers up (xdotool's own "key ctrl+a" lets go of the modifier first).
+        """
         self.focus()
-        subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *names], timeout=30,
-                       check=True)
+        for name in names:
+            *modifiers, key = name.split("+")
+            command = ["xdotool"]
+            for modifier in modifiers:
+                command += ["keydown", modifier]
+            command += ["key", key]
+            for modifier in reversed(modifiers):
+                command += ["keyup", modifier]
+            subprocess.run(command, timeout=30, check=True)
+            time.sleep(delay_ms / 1000.0)
 
     def type_text(self, text, delay_ms=30):
         self.focus()

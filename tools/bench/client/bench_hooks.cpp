@@ -1,0 +1,101 @@
+// Measuring hooks linked into a copy of the client program (zclient_bench.exe, built
+// from the same sources as zclient.exe plus this file). A start-up initialiser points
+// three slots of the program's import table at wrappers that only take readings and
+// then call the system function, so the program behaves exactly as zclient.exe does.
+//
+// - DispatchMessageA: the moment a WM_KEYDOWN or WM_SYSKEYDOWN is dispatched;
+// - send: the first send call after it, which carries the key line; one stderr line
+//     "bench-key vk=<virtual key> us=<microseconds> line=<bytes sent>"
+//   per key press (a key that sends nothing leaves no line);
+// - F11 pressed: one stderr line
+//     "bench-resources gdi=<GDI objects> user=<USER objects> private=<bytes>
+//      workingset=<bytes>"
+//   (F11 is also sent as its key line, like any key).
+#include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/console/import_patch.h"
+
+namespace {
+
+using DispatchProc = LRESULT(WINAPI*)(const MSG*);
+using SendProc = int(WSAAPI*)(SOCKET, const char*, int, int);
+
+DispatchProc originalDispatch = nullptr;
+SendProc originalSend = nullptr;
+LARGE_INTEGER frequency;
+LARGE_INTEGER keyDownAt;
+WPARAM keyDownKey = 0;
+bool keyPending = false;
+
+// GDI objects in use. The system's count where it gives one; under Wine, whose count
+// is a stub that gives 0, the used entries of the process's GDI handle table (24-byte
+// entries, the object pointer first, 0 when the entry is free).
+int gdiObjects() {
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted) return static_cast<int>(counted);
+  auto* peb = reinterpret_cast<BYTE*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+  auto* table = *reinterpret_cast<BYTE**>(peb + 0x94);
+  if (!table) return -1;
+  int used = 0;
+  for (int i = 0; i < 0x10000; ++i) {
+    if (*reinterpret_cast<const UINT64*>(table + i * 24) != 0) ++used;
+  }
+  return used;
+}
+
+void reportResources() {
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu\n",
+               gdiObjects(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
+               static_cast<unsigned long>(memory.PagefileUsage),
+               static_cast<unsigned long>(memory.WorkingSetSize));
+  std::fflush(stderr);
+}
+
+LRESULT WINAPI timedDispatch(const MSG* message) {
+  if (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) {
+    QueryPerformanceCounter(&keyDownAt);
+    keyDownKey = message->wParam;
+    keyPending = true;
+    if (message->wParam == VK_F11) reportResources();
+  }
+  return originalDispatch(message);
+}
+
+int WSAAPI timedSend(SOCKET s, const char* bytes, int length, int flags) {
+  if (keyPending) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    keyPending = false;
+    const double us = static_cast<double>(now.QuadPart - keyDownAt.QuadPart) * 1e6 /
+                      static_cast<double>(frequency.QuadPart);
+    std::string line(bytes, static_cast<size_t>(length > 0 ? length : 0));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::fprintf(stderr, "bench-key vk=%u us=%.1f line=%s\n", static_cast<unsigned>(keyDownKey),
+                 us, line.c_str());
+    std::fflush(stderr);
+  }
+  return originalSend(s, bytes, length, flags);
+}
+
+const bool installed = [] {
+  QueryPerformanceFrequency(&frequency);
+  originalDispatch = reinterpret_cast<DispatchProc>(wvt_test::patchImport(
+      "user32.dll", "DispatchMessageA", reinterpret_cast<void*>(&timedDispatch)));
+  originalSend = reinterpret_cast<SendProc>(
+      wvt_test::patchImport("ws2_32.dll", "send", reinterpret_cast<void*>(&timedSend)));
+  if (!originalDispatch || !originalSend) {
+    std::fprintf(stderr, "bench hooks: DispatchMessageA or send is not imported\n");
+  }
+  return true;
+}();
+
+}  // namespace

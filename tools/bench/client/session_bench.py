@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Benchmarks of a running client session under Wine (figures, never timed tests).
+
+  session_bench.py idle-cpu   [--seconds 60]
+      CPU time of zclient.exe (and of the prefix's wineserver) during an idle session
+      with the clock on, read from /proc over the given time. Goal: at most 2 % of one
+      core for the client.
+  session_bench.py key-latency [--keys 150]
+      Time inside the client from the dispatch of WM_KEYDOWN to the send call of its
+      key line, per key press, from zclient_bench.exe (zclient.exe with measuring
+      hooks, see bench_hooks.cpp). Goal: at most 1 ms.
+  session_bench.py resources  [--first 1000] [--total 100000]
+      Memory and GDI objects of zclient_bench.exe after the first and after the total
+      number of command blocks (full-screen SCR commands, two screens in turn, so each
+      block repaints the whole window). Goal: flat (within 1 MiB, equal GDI counts).
+      One block is applied per 10 ms receive tick: 100,000 blocks take 17 minutes or more.
+
+Needs DISPLAY and WINEPREFIX like the end-to-end tests, and the win32 build
+(build/win32, or ZCLIENT_EXE / ZCLIENT_BENCH_EXE).
+"""
+
+import argparse
+import os
+import re
+import statistics
+import sys
+import time
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                     ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+import zclient_session as run  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+DONE = -9  # F10
+
+
+def bench_exe():
+    exe = os.environ.get("ZCLIENT_BENCH_EXE") or os.path.join(
+        ROOT, "build", "win32", "tools", "bench", "client", "zclient_bench.exe")
+    if not os.path.exists(exe):
+        raise SystemExit(f"{exe} not found: build the win32 preset")
+    return exe
+
+
+def cpu_seconds(pid):
+    """User plus system CPU seconds of a process, from /proc/<pid>/stat."""
+    with open(f"/proc/{pid}/stat") as handle:
+        fields = handle.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def prefix_wineserver():
+    """PID of the wineserver of this WINEPREFIX: it works in a folder named after the
+    prefix's device and inode numbers."""
+    info = os.stat(os.environ["WINEPREFIX"])
+    tag = f"server-{info.st_dev:x}-{info.st_ino:x}"
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/comm") as handle:
+                if not handle.read().startswith("wineserver"):
+                    continue
+            if os.readlink(f"/proc/{entry}/cwd").endswith(tag):
+                return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+class TraceFollower:
+    """Reads a growing stderr file from where it stopped; keeps the last SCR number."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.last_screen = 0
+        self.lines = []
+
+    def poll(self):
+        with open(self.path, "rb") as handle:
+            handle.seek(self.offset)
+            data = handle.read()
+        end = data.rfind(b"\n") + 1
+        self.offset += end
+        for line in data[:end].decode("latin-1").splitlines():
+            if line.startswith("bench-"):
+                self.lines.append(line)
+            elif run.TRACE_MARK in line:
+                match = re.search(r'Client:\s+(\d+)\s+SCR\s+1"', line)
+                if match:
+                    self.last_screen = int(match.group(1))
+        return self.last_screen
+
+
+def idle_cpu(args):
+    scenario = {"steps": [{"commands": [run.full_screen(0x1F, [[0, 0, "Idle"]]),
+                                        {"clk_info": "0;72;W+/B"}, {"clk_onoff": "TRUE"}]},
+                          {"op": "hold", "seconds": args.seconds + 30}],
+                "max_time": args.seconds + 90}
+    server = run.TermServer(scenario, max_time=args.seconds + 90)
+    client = run.ZClient(["127.0.0.1", str(server.port), "app"], env={"WINEDEBUG": "-all"})
+    try:
+        if not server.wait_event("ack", 60):
+            raise SystemExit("no session")
+        time.sleep(3)  # let the start settle
+        wineserver = prefix_wineserver()
+        start = time.monotonic()
+        client_start = cpu_seconds(client.process.pid)
+        server_start = cpu_seconds(wineserver) if wineserver else None
+        time.sleep(args.seconds)
+        elapsed = time.monotonic() - start
+        client_used = cpu_seconds(client.process.pid) - client_start
+        print(f"idle session, {elapsed:.1f} s:")
+        print(f"  zclient.exe  {client_used:.2f} CPU s = {100 * client_used / elapsed:.2f} % "
+              f"of one core (goal <= 2 %)")
+        if wineserver:
+            used = cpu_seconds(wineserver) - server_start
+            print(f"  wineserver   {used:.2f} CPU s = {100 * used / elapsed:.2f} % of one core")
+    finally:
+        client.stop()
+        server.stop()
+        client.folder.remove()
+        server.folder.remove()
+
+
+def key_latency(args):
+    scenario = {"steps": [{"commands": [run.full_screen(0x1F, [[0, 0, "Keys"]])]},
+                          {"op": "wait_key", "code": DONE, "timeout": 600}],
+                "max_time": 660}
+    server = run.TermServer(scenario, max_time=660)
+    client = run.ZClient(["127.0.0.1", str(server.port), "app"], exe=bench_exe(),
+                         env={"WINEDEBUG": "-all"})
+    try:
+        if not server.wait_event("ack", 60):
+            raise SystemExit("no session")
+        time.sleep(1)
+        letters = "abcdefghijklmnopqrstuvwxyz0123456789"
+        count = 0
+        while count < args.keys:
+            chunk = letters[: min(len(letters), args.keys - count)]
+            client.type_text(chunk, delay_ms=40)
+            count += len(chunk)
+            client.keys(*["F2", "F3", "Home", "Up"][: max(0, min(4, args.keys - count))],
+                        delay_ms=40)
+            count += 4
+        client.keys("F10")
+        client.wait(30)
+        samples = [line for line in client.stderr().splitlines() if line.startswith("bench-key")]
+        values = [float(re.search(r"us=([\d.]+)", line).group(1)) for line in samples]
+        if not values:
+            raise SystemExit("no readings: " + client.stderr()[-2000:])
+        values.sort()
+        print(f"key press to key line inside the client, {len(values)} keys "
+              f"({len(server.keys())} key lines received):")
+        print(f"  median {statistics.median(values):.0f} us, 95th percentile "
+              f"{values[int(len(values) * 0.95) - 1]:.0f} us, max {values[-1]:.0f} us "
+              f"(goal <= 1000 us)")
+    finally:
+        client.stop()
+        server.stop()
+        client.folder.remove()
+        server.folder.remove()
+
+
+def screens():
+    """Two full screens that differ in every cell, as scenario commands."""
+    variants = []
+    for variant in range(2):
+        lines = [(f"{variant}{row:02d} " + "Zemra " * 14)[:80] for row in range(25)]
+        spec = {"top": 0, "left": 0, "bottom": 24, "right": 79,
+                "attr": 0x1F if variant else 0x2E, "lines": lines,
+                "paint": [[row, 0, 40, 0x4F if variant else 0x70] for row in range(0, 25, 2)]}
+        variants.append([{"scr": spec}])
+    return variants
+
+
+def resources(args):
+    later = args.total - args.first
+    scenario = {"steps": [{"op": "flood", "count": args.first, "variants": screens()},
+                          {"op": "wait_key", "code": -40, "timeout": 600},  # F11
+                          {"op": "flood", "count": later, "variants": screens()},
+                          {"op": "wait_key", "code": DONE, "timeout": 7200}],
+                "max_time": 9000}
+    server = run.TermServer(scenario, max_time=9000)
+    client = run.ZClient(["127.0.0.1", str(server.port), "app"], exe=bench_exe())
+    follower = TraceFollower(client.folder.file("stderr.txt"))
+    started = time.monotonic()
+    try:
+        for target in (args.first, args.total):
+            if not run.wait_until(lambda: follower.poll() >= target, 9000, 1.0):
+                raise SystemExit(f"stopped at block {follower.last_screen}")
+            time.sleep(0.5)
+            client.keys("F11")
+            run.wait_until(lambda: follower.poll() is not None and len(
+                [line for line in follower.lines if "resources" in line]) >= (
+                1 if target == args.first else 2), 30)
+            print(f"  {target} blocks after {time.monotonic() - started:.0f} s", flush=True)
+        client.keys("F10")
+        client.wait(60)
+        readings = [dict(item.split("=") for item in line.split()[1:])
+                    for line in follower.lines if line.startswith("bench-resources")]
+        if len(readings) < 2:
+            raise SystemExit("missing readings")
+        first, last = readings[0], readings[1]
+        print(f"after {args.first} and {args.total} blocks:")
+        for key, unit in (("private", "bytes"), ("workingset", "bytes"), ("gdi", "objects"),
+                          ("user", "objects")):
+            delta = int(last[key]) - int(first[key])
+            print(f"  {key:10} {first[key]:>12} -> {last[key]:>12} {unit} ({delta:+d})")
+    finally:
+        client.stop()
+        server.stop()
+        client.folder.remove()
+        server.folder.remove()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    sub = parser.add_subparsers(dest="bench", required=True)
+    idle = sub.add_parser("idle-cpu")
+    idle.add_argument("--seconds", type=float, default=60)
+    keys = sub.add_parser("key-latency")
+    keys.add_argument("--keys", type=int, default=150)
+    memory = sub.add_parser("resources")
+    memory.add_argument("--first", type=int, default=1000)
+    memory.add_argument("--total", type=int, default=100000)
+    args = parser.parse_args()
+    {"idle-cpu": idle_cpu, "key-latency": key_latency, "resources": resources}[args.bench](args)
+
+
+if __name__ == "__main__":
+    main()
