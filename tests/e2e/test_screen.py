@@ -65,9 +65,13 @@ class ScreenTest(E2ETestCase):
         traces = self.finish(client)
         screens = [line for line in traces if re.match(r"^Client:\s+\d+\s+SCR\s+0$", line)]
         self.assertEqual(len(screens), 2)
+        # The bytes before the gap are lost; those after it arrive as a block of their own
+        # that is counted, then dropped because it does not begin with "<".
         statistics = re.search(r"Bytes:\s+(\d+)\s+Screens:\s+(\d+)$", traces[-1])
-        applied = [e["bytes"] for e in server.events() if e["event"] == "block_sent"]
-        self.assertEqual(int(statistics.group(1)), sum(applied), "cut bytes are not counted")
+        events = server.events()
+        applied = sum(e["bytes"] for e in events if e["event"] == "block_sent")
+        cut = next(e for e in events if e["event"] == "cut_sent")
+        self.assertEqual(int(statistics.group(1)), applied + cut["bytes"] - cut["at"])
         self.assertEqual(int(statistics.group(2)), 2)
 
     def test_damaged_attribute_plane_shows_attribute_32(self):

@@ -52,7 +52,10 @@ class SessionTest(E2ETestCase):
         self.assertEqual(traces[-1], traces[end_index + 1], "statistics come last")
 
     def test_session_ends_on_close_and_on_reset(self):
-        for end, code in (("close", -2), ("reset", 10054)):
+        # Under Wine a reset reaches a receive call as 10054 only while that call is
+        # blocked; the client always waits in select first, after which Wine's recv
+        # gives 0, so the session ends with -2 there (10054 on Windows).
+        for end, codes in (("close", {-2}), ("reset", {-2, 10054})):
             with self.subTest(end=end):
                 scenario = {"steps": [{"commands": [full_screen(0x07)]},
                                       {"op": "pause", "ms": 500}], "end": end}
@@ -60,7 +63,8 @@ class SessionTest(E2ETestCase):
                 self.assertEqual(self.wait_exit(client), 0)
                 line = client.wait_trace(SESSION_END.pattern, timeout=5)
                 self.assertIsNotNone(line)
-                self.assertEqual(int(SESSION_END.match(line).group(1)), code)
+                self.assertIn(int(SESSION_END.match(line).group(1)), codes)
+                self.assertIn("reset_sent" if end == "reset" else "close_sent", server.kinds())
                 self.assertRegex(client.traces()[-1], STATISTICS)
 
     def test_reply_that_opens_no_session_ends_quietly(self):

@@ -14,7 +14,6 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
-#include <winternl.h>
 
 #include <cstdio>
 #include <string>
@@ -39,7 +38,9 @@ bool keyPending = false;
 int gdiObjects() {
   const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   if (counted) return static_cast<int>(counted);
-  auto* peb = reinterpret_cast<BYTE*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+  // The process environment block (fs:0x30 on 32-bit Windows) holds the table at 0x94.
+  BYTE* peb = nullptr;
+  asm("movl %%fs:0x30, %0" : "=r"(peb));
   auto* table = *reinterpret_cast<BYTE**>(peb + 0x94);
   if (!table) return -1;
   int used = 0;
