@@ -37,3 +37,37 @@ function(zemra_add_gtest target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>])
+#
+# Adds a Python unittest script that drives Wine programs through the harness in
+# tests/e2e/harness/zemra_e2e.py (its API is documented at the top of that file).
+# win32 build only; does nothing in the native build. The script gets ZEMRA_BUILD_DIR,
+# ZEMRA_SOURCE_DIR and ZEMRA_PROGRAM_<target> (the executable of each PROGRAMS target),
+# and all e2e tests share one resource lock: they take turns with the keyboard, the
+# mouse and the focus of the one test display.
+find_program(ZEMRA_PYTHON3 python3)
+
+function(zemra_add_e2e_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SCRIPT" "PROGRAMS")
+  if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_SCRIPT)
+    message(FATAL_ERROR "usage: zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>])")
+  endif()
+  if(NOT WIN32)
+    return()
+  endif()
+  get_filename_component(script ${ARG_SCRIPT} ABSOLUTE)
+  set(env
+    "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e/harness"
+    "PYTHONDONTWRITEBYTECODE=1"
+    "ZEMRA_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    "ZEMRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  foreach(program ${ARG_PROGRAMS})
+    list(APPEND env "ZEMRA_PROGRAM_${program}=$<TARGET_FILE:${program}>")
+  endforeach()
+  add_test(NAME ${name} COMMAND ${ZEMRA_PYTHON3} ${script})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${env}"
+    RESOURCE_LOCK zemra_display_input
+    TIMEOUT 120)
+endfunction()
