@@ -9,7 +9,8 @@
 #   zemra_start_wineserver   persistent wineserver plus Wine's own services, started with
 #                            their output on /dev/null (they would otherwise hold the pipes
 #                            of whichever program happened to start them)
-#   zemra_stop_wineserver
+#   zemra_hold_desktop EXE   runs the desktop-hold program in the background
+#   zemra_stop_wineserver    ends that program and the wineserver
 #   zemra_log MSG            prints "[script] MSG" on stderr
 
 ZEMRA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -73,6 +74,9 @@ zemra_stop_xvfb() {
 }
 
 zemra_start_wineserver() {
+  # A server left running in this prefix may belong to another display: replace it.
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1
   ZEMRA_WINESERVER_STARTED=1
   # The first program of a server session starts services, plugplay and the desktop
@@ -80,7 +84,20 @@ zemra_start_wineserver() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+# Keeps Wine's desktop open for the whole run (see tests/testbed/desktop_hold.cpp).
+zemra_hold_desktop() {
+  local exe=$1
+  [[ -f $exe ]] || return 0
+  wine "$exe" 10800 </dev/null >/dev/null 2>&1 &
+  ZEMRA_DESKTOP_HOLD_PID=$!
+}
+
 zemra_stop_wineserver() {
+  if [[ -n ${ZEMRA_DESKTOP_HOLD_PID:-} ]]; then
+    kill "$ZEMRA_DESKTOP_HOLD_PID" 2>/dev/null || true
+    wait "$ZEMRA_DESKTOP_HOLD_PID" 2>/dev/null || true
+    ZEMRA_DESKTOP_HOLD_PID=
+  fi
   if [[ -n $ZEMRA_WINESERVER_STARTED ]]; then
     wineserver -k </dev/null >/dev/null 2>&1 || true
     ZEMRA_WINESERVER_STARTED=

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -164,10 +164,13 @@ TEST_F(TestbedPaint, TextRunPaintsBackgroundAndForeground) {
 }
 
 struct BoxCase {
+  const char* name;
   unsigned char code;
   bool full_row;     // some pixel row is foreground from the left edge to the right edge
   bool full_column;  // some pixel column is foreground from the top edge to the bottom edge
 };
+
+std::ostream& operator<<(std::ostream& os, const BoxCase& c) { return os << c.name; }
 
 class TestbedBoxDrawing : public TestbedPaint, public ::testing::WithParamInterface<BoxCase> {
  protected:
@@ -192,11 +195,13 @@ TEST_P(TestbedBoxDrawing, CodePage437LinesReachTheCellEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TestbedBoxDrawing,
-                         ::testing::Values(BoxCase{0xC4, true, false},  // horizontal
-                                           BoxCase{0xCD, true, false},  // double horizontal
-                                           BoxCase{0xB3, false, true},  // vertical
-                                           BoxCase{0xC5, true, true},   // cross
-                                           BoxCase{0x41, false, false}  // 'A'
-                                           ));
+                         ::testing::Values(BoxCase{"Horizontal", 0xC4, true, false},
+                                           BoxCase{"DoubleHorizontal", 0xCD, true, false},
+                                           BoxCase{"Vertical", 0xB3, false, true},
+                                           BoxCase{"Cross", 0xC5, true, true},
+                                           BoxCase{"LetterA", 0x41, false, false}),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
