@@ -68,6 +68,6 @@ function(zemra_add_e2e_test name)
   add_test(NAME ${name} COMMAND ${ZEMRA_PYTHON3} ${script})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${env}"
-    RESOURCE_LOCK zemra_display_input
+    RESOURCE_LOCK zclient_display
     TIMEOUT 120)
 endfunction()
