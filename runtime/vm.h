@@ -217,7 +217,9 @@ ErrorHandler setErrorHandler(ErrorHandler handler);  // returns the previous one
 // NAME(LINE)" line per active call to the error output, sets the error level to 1
 // and quits. (The terminal layer's defaultErrorHandler, terminal.h, does the same
 // with its alert box.)
-// The terminal layer installs its alert box here; returns the previous function.
+//
+// The choice function: the terminal layer installs its alert box; returns the
+// previous function.
 using ErrorChoiceFunction =
     std::function<int(const std::string& text, const std::vector<std::string>& options)>;
 ErrorChoiceFunction setErrorChoiceFunction(ErrorChoiceFunction choose);
@@ -268,10 +270,10 @@ void setErrorOutput(std::function<void(std::string_view)> sink);
 // Garbage: values share arrays, blocks and objects by counted references, which
 // cannot free a cycle (an array that holds itself, a block whose parameter holds
 // the block). collectGarbage() finds the arrays, blocks and objects that only such
-// cycles keep and empties them, so they are freed; returns how many it freed. The
-// idle step calls it; reentrantCall also runs it when many containers were made
-// since the last collection. Native code keeps what it needs in Values or
-// ArrayRefs (counted references), never in bare pointers into arrays.
+// cycles keep and empties them, so they are freed; returns how many it freed.
+// reentrantCall runs it when many containers were made since the last collection;
+// the idle step may run it too (its pending garbage collection). Native code keeps what it needs in
+// Values or ArrayRefs (counted references), never in bare pointers into arrays.
 size_t collectGarbage();
 
 // ---------------------------------------------------------------------------

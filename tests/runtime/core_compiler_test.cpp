@@ -211,6 +211,31 @@ TEST_F(CompilerTest, TooDeepNestingIsASyntaxErrorNotACrash) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(CompilerTest, SetExactChangesTextComparison) {
+  const struct {
+    const char* text;
+    bool off, on;
+  } cases[] = {{"'abc' = 'ab'", true, false},   {"'ab ' = 'ab'", true, true},
+               {"'ab' = 'ab '", false, true},   {"'abc' != 'ab'", false, true},
+               {"'abc' == 'ab'", false, false}, {"'ab' == 'ab'", true, true},
+               {"'abc' > 'ab'", false, true},   {"'ab' < 'abc'", true, true},
+               {"'a' = ''", true, false}};
+  for (const auto& c : cases) {
+    settings().exact = false;
+    EXPECT_EQ(eval(c.text).asLogical(), c.off) << c.text << " with EXACT off";
+    settings().exact = true;
+    EXPECT_EQ(eval(c.text).asLogical(), c.on) << c.text << " with EXACT on";
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CompilerTest, TextLiteralsKeepAnyBytes) {
+  const std::string text = std::string("LEN('a") + '\0' + "\xff\"b')";
+  EXPECT_EQ(eval(text).asInteger(), 5);
+  EXPECT_EQ(eval("1.AND.2").asLogical(), false);  // 1 .AND. 2: operands are no logicals
+  EXPECT_EQ(lastErrorCode(), 1078);
+}
+
 TEST_F(CompilerTest, MemvarsCarryFromOneBlockToTheNext) {
   Value first = compileBlock("{|v| total := 40, v}");
   Value second = compileBlock("{|v| total + 2}");

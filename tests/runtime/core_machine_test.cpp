@@ -190,6 +190,40 @@ TEST_F(MachineTest, PendingQuitStopsCallOutsAndEndsAtTheNextCall) {
   EXPECT_FALSE(quitRequested());
 }
 
+TEST_F(MachineTest, QuitRequestMadeInsideACallOutSurvivesIt) {
+  EXPECT_TRUE(reentrantCall([] { requestQuit(); }));
+  EXPECT_TRUE(quitRequested());
+  EXPECT_FALSE(machineRunning());
+  EXPECT_THROW(evaluate(compileBlock("{|| 1}")), ExitCalled);  // the next call ends it
+}
+
+TEST_F(MachineTest, CallOutsAreRefusedWhileQuitting) {
+  bool refused = false;
+  addExitProcedure([&] { refused = !reentrantCall([] {}); });
+  EXPECT_THROW(quit(), ExitCalled);
+  EXPECT_TRUE(refused);
+}
+
+TEST_F(MachineTest, UnexpectedExceptionInACallOutEndsTheProgram) {
+  struct Unexpected {};
+  EXPECT_THROW(reentrantCall([] { throw Unexpected{}; }), ExitCalled);
+  EXPECT_EQ(errorLevel(), 1);
+  EXPECT_NE(errorOutput.find("unexpected exception"), std::string::npos);
+}
+
+TEST_F(MachineTest, CallBudgetEndsEndlessScripts) {
+  limits().callBudget = 3;
+  EXPECT_EQ(callByName("T_SUM", {Value::integer(1)}).asInteger(), 1);
+  callByName("T_SUM");
+  callByName("T_SUM");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(callByName("T_SUM", {Value::integer(1)}).isNil());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].subCode, 1300);
+  EXPECT_EQ(errors[0].description, "Operation too complex");
+  EXPECT_EQ(errors[0].operation, "T_SUM");
+}
+
 TEST_F(MachineTest, CancelWritesTheCallStackAndSkipsExitProcedures) {
   bool exitRan = false;
   addExitProcedure([&] { exitRan = true; });

@@ -81,8 +81,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // Single runs, or the mean when the runs are repeated.
+      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+      if (run.run_type == Run::RT_Iteration || mean) {
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
     }
   }
   std::map<std::string, double> times;
