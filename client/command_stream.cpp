@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "client/client_module.h"
 #include "client/trace_output.h"
@@ -178,8 +179,12 @@ void applyScreenRegion(std::string_view payload) {
   const int right = clampToInt(numbers[3]);
   const std::string data = fieldAt(pieces, 2);
 
-  const int64_t cells =
-      (static_cast<int64_t>(bottom) - top + 1) * (static_cast<int64_t>(right) - left + 1);
+  // A header may claim any size: the count saturates instead of overflowing, and is 0
+  // when the rows or the columns are not positive.
+  const int64_t rows = static_cast<int64_t>(bottom) - top + 1;
+  const int64_t cols = static_cast<int64_t>(right) - left + 1;
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  const int64_t cells = rows <= 0 || cols <= 0 ? 0 : rows > kMost / cols ? kMost : rows * cols;
   const size_t planeLength =
       static_cast<size_t>(std::clamp<double>(numbers[4], 0, static_cast<double>(data.size())));
   const std::string_view view(data);

@@ -300,6 +300,16 @@ TEST_F(ReceiveTest, ShortCellBufferRestoresOnlyItsCompleteCells) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(ReceiveTest, HeaderClaimingAHugeRectangleRestoresWhatTheBufferHolds) {
+  const std::string chars = deflated("XY");
+  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" +
+                     std::to_string(chars.size()) + "</E?>" + chars + deflated("\x1C") +
+                     "</E?></SCR>"));
+  EXPECT_EQ(rowText(0).substr(0, 3), "XY ");
+  EXPECT_EQ(cell(0, 1).colour, 0x1C);
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(ReceiveTest, MissingRegionPiecesAreBoundErrors) {
   receive(withMarker("<SCR>0;0;0;0</E?></SCR>"));
   ASSERT_FALSE(errors_.empty());
