@@ -39,6 +39,7 @@ struct Connection {
   int64_t byteCount = 0;
   std::string buffer;  // received bytes not yet taken by a read
   size_t readPos = 0;
+  std::unique_ptr<char[]> chunk{new char[kReceiveChunk]};  // what one receive call takes
 
   bool open() const { return socket != INVALID_SOCKET; }
   size_t buffered() const { return buffer.size() - readPos; }
@@ -112,15 +113,13 @@ ReadEnd readBytes(Connection& c, size_t maxLength, Take take) {
         }
         if (ready == 0) return ReadEnd::TimedOut;
       }
-      c.buffer.resize(kReceiveChunk);
-      const int n = recv(c.socket, c.buffer.data(), static_cast<int>(kReceiveChunk), 0);
+      const int n = recv(c.socket, c.chunk.get(), static_cast<int>(kReceiveChunk), 0);
       if (n == SOCKET_ERROR) {
-        c.buffer.clear();
         c.setSystemError(WSAGetLastError());
         return ReadEnd::Failed;
       }
-      c.buffer.resize(static_cast<size_t>(n));
       if (n == 0) return ReadEnd::Closed;
+      c.buffer.assign(c.chunk.get(), static_cast<size_t>(n));
     }
     ++taken;
     if (take(c.buffer[c.readPos++])) return ReadEnd::Done;
