@@ -55,9 +55,9 @@ void store(const Value& base, const Value& index, Value v) {
 }
 
 Value sendWith(Context& c, const Value& receiver, const std::string& message,
-               const std::vector<ArgSpec>& specs) {
+               const std::vector<ArgForm>& forms) {
   ArgList args;
-  buildArgs(c, specs, args);
+  buildArgs(c, forms, args);
   return send(receiver, message, args.span());
 }
 
@@ -243,23 +243,23 @@ Value IndexNode::step(Context& c, int delta, bool prefix) const {
 // ---------------------------------------------------------------------------
 // Calls and messages
 
-void buildArgs(Context& c, const std::vector<ArgSpec>& specs, ArgList& out) {
-  for (const ArgSpec& spec : specs) {
-    switch (spec.kind) {
-      case ArgSpec::Expression:
-        out.push(CallArg(spec.expr->eval(c)));
+void buildArgs(Context& c, const std::vector<ArgForm>& forms, ArgList& out) {
+  for (const ArgForm& form : forms) {
+    switch (form.kind) {
+      case ArgForm::Expression:
+        out.push(CallArg(form.expr->eval(c)));
         break;
-      case ArgSpec::Omitted:
+      case ArgForm::Omitted:
         out.push(CallArg());
         break;
-      case ArgSpec::LocalRef: {
+      case ArgForm::LocalRef: {
         Scope* scope = c.scope;
-        for (int i = 0; i < spec.up; ++i) scope = scope->parent.get();
-        out.push(CallArg::byRef(scope->slots[spec.index]));
+        for (int i = 0; i < form.up; ++i) scope = scope->parent.get();
+        out.push(CallArg::byRef(scope->slots[form.index]));
         break;
       }
-      case ArgSpec::MemvarRef:
-        out.push(CallArg::byRef(memvarUpper(spec.name)));
+      case ArgForm::MemvarRef:
+        out.push(CallArg::byRef(memvarUpper(form.name)));
         break;
     }
   }

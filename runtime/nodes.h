@@ -62,7 +62,7 @@ struct IndexNode : Target {
 };
 
 // An argument of a call or message: an expression, omitted, or a variable by reference.
-struct ArgSpec {
+struct ArgForm {
   enum Kind { Expression, Omitted, LocalRef, MemvarRef } kind = Expression;
   NodePtr expr;
   int up = 0, index = 0;  // LocalRef
@@ -94,14 +94,14 @@ class ArgList {
   std::vector<CallArg> heap_;
 };
 
-// Evaluates argument specs into call arguments (references point at the variables).
-void buildArgs(Context& c, const std::vector<ArgSpec>& specs, ArgList& out);
+// Evaluates argument forms into call arguments (references point at the variables).
+void buildArgs(Context& c, const std::vector<ArgForm>& forms, ArgList& out);
 
 struct CallNode : Node {
   Value eval(Context& c) const override;
   std::string name;                            // upper case
   mutable const Function* function = nullptr;  // resolved at compile time, or at first call
-  std::vector<ArgSpec> args;
+  std::vector<ArgForm> args;
 };
 
 // IIF(c, a, b) / IF(c, a, b): only the chosen branch is evaluated.
@@ -117,7 +117,7 @@ struct SendNode : Target {
   Value step(Context& c, int delta, bool prefix) const override;
   NodePtr receiver;
   std::string message;  // upper case
-  std::vector<ArgSpec> args;
+  std::vector<ArgForm> args;
 };
 
 struct UnaryNode : Node {

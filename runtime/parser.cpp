@@ -268,30 +268,30 @@ class Parser {
   }
 
   // After '(': arguments up to ')'; returns their greatest depth.
-  int arguments(std::vector<ArgSpec>& args) {
+  int arguments(std::vector<ArgForm>& args) {
     Nest nest(*this);
     if (accept(Tok::RParen)) return 0;
     int depth = 0;
     for (;;) {
-      ArgSpec spec;
+      ArgForm form;
       const Tok kind = peek().kind;
       if (kind == Tok::Comma || kind == Tok::RParen) {
-        spec.kind = ArgSpec::Omitted;
+        form.kind = ArgForm::Omitted;
       } else if (kind == Tok::At) {
         take();
         if (peek().kind != Tok::Name) fail("expected a variable after '@'");
         const std::string name = take().name;
-        if (!resolveLocal(name, spec.up, spec.index)) {
-          spec.kind = ArgSpec::MemvarRef;
-          spec.name = name;
+        if (!resolveLocal(name, form.up, form.index)) {
+          form.kind = ArgForm::MemvarRef;
+          form.name = name;
         } else {
-          spec.kind = ArgSpec::LocalRef;
+          form.kind = ArgForm::LocalRef;
         }
       } else {
-        spec.expr = expression();
-        depth = std::max(depth, depthOf(spec.expr));
+        form.expr = expression();
+        depth = std::max(depth, depthOf(form.expr));
       }
-      args.push_back(std::move(spec));
+      args.push_back(std::move(form));
       if (accept(Tok::Comma)) continue;
       expect(Tok::RParen, "')' or ','");
       return depth;
@@ -414,16 +414,16 @@ class Parser {
 
   // After "IIF(": condition, value if true, value if false.
   NodePtr conditional() {
-    std::vector<ArgSpec> args;
+    std::vector<ArgForm> args;
     const int depth = arguments(args);
     if (args.size() != 3) fail("IIF needs three arguments");
     auto node = std::make_unique<IifNode>();
-    for (ArgSpec& a : args) {
-      if (a.kind == ArgSpec::LocalRef || a.kind == ArgSpec::MemvarRef) {
+    for (ArgForm& a : args) {
+      if (a.kind == ArgForm::LocalRef || a.kind == ArgForm::MemvarRef) {
         fail("IIF takes no reference");
       }
     }
-    if (args[0].kind == ArgSpec::Omitted) fail("IIF needs a condition");
+    if (args[0].kind == ArgForm::Omitted) fail("IIF needs a condition");
     node->condition = std::move(args[0].expr);
     node->whenTrue = std::move(args[1].expr);
     node->whenFalse = std::move(args[2].expr);
