@@ -31,8 +31,6 @@ void writeCallStack(const char* prefix) {
   quit();
 }
 
-ErrorOutcome builtInHandler(const ErrorInfo& error);
-
 struct ErrorDepth {
   ErrorDepth() { ++machine().errorDepth; }
   ~ErrorDepth() { --machine().errorDepth; }
@@ -101,7 +99,7 @@ ErrorOutcome raiseError(ErrorInfo error) {
   if (m.errorDepth >= kMaxNestedErrors) quitAfterError(error);
   ErrorDepth depth;
   ErrorHandler handler = m.handler;  // a copy: the handler may replace itself
-  return handler ? handler(error) : builtInHandler(error);
+  return handler ? handler(error) : defaultErrorHandler(error);
 }
 
 ErrorHandler setErrorHandler(ErrorHandler handler) {
@@ -116,8 +114,7 @@ ErrorChoiceFunction setErrorChoiceFunction(ErrorChoiceFunction choose) {
   return previous;
 }
 
-namespace {
-ErrorOutcome builtInHandler(const ErrorInfo& error) {
+ErrorOutcome defaultErrorHandler(const ErrorInfo& error) {
   if (error.genCode == kGenZeroDivide && error.canSubstitute) {
     return {ErrorOutcome::Default, Value::integer(0)};
   }
@@ -138,7 +135,6 @@ ErrorOutcome builtInHandler(const ErrorInfo& error) {
   }
   quitAfterError(error);
 }
-}  // namespace
 
 Value substituteError(int genCode, int subCode, std::string_view operation,
                       std::vector<Value> arguments) {

@@ -268,14 +268,8 @@ int alert(std::string_view message, const std::vector<std::string>& options,
 void setAlertsSuppressed(bool suppressed);
 bool alertsSuppressed();
 
-// The default error handler: the error alert with "Quit" and, where the error allows
-// them, "Retry" and "Default"; Esc asks again; "Quit" (and a suppressed alert)
-// writes the error line and the call stack to the error output and ends the
-// program with exit code 1. A zero divide that allows substitution answers 0
-// without an alert. The program's run installs it.
-ErrorOutcome defaultErrorHandler(const ErrorInfo& error);
-// Makes the alert box the choice function of the runtime core's built-in error
-// logic too (used while no handler is installed).
+// Makes the alert box the choice function of the default error handler (vm.h): a
+// suppressed alert counts as "Quit".
 void installErrorAlert();
 
 // Trace facility: writes the line to the debug output when the trace level set at

@@ -215,8 +215,9 @@ ErrorHandler setErrorHandler(ErrorHandler handler);  // returns the previous one
 // answer is the 1-based option, 0 (Esc) asks again, and anything else (or no choice
 // function) counts as "Quit". "Quit" writes the error line and one "Called from
 // NAME(LINE)" line per active call to the error output, sets the error level to 1
-// and quits. (The terminal layer's defaultErrorHandler, terminal.h, does the same
-// with its alert box.)
+// and quits. The program's run installs it as the handler, with the terminal
+// layer's alert box as the choice function.
+ErrorOutcome defaultErrorHandler(const ErrorInfo& error);
 //
 // The choice function: the terminal layer installs its alert box; returns the
 // previous function.
