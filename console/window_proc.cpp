@@ -135,7 +135,9 @@ LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
 
     case WM_QUERYENDSESSION:
-      rt::quit();
+      // The program quits at the machine's next check; this query is refused.
+      rt::requestQuit();
+      return 0;
 
     case WM_NCMOUSEMOVE:
       wvt_HandleMouse(record, message, wParam, lParam);

@@ -216,17 +216,14 @@ void wvt_DropDrawingObjects(WvtWindow* record) {
 
 void wvt_ReleaseWindowRecord(WvtWindow* record) {
   if (!record) return;
-  // The window goes first: the system refuses to unregister a class while a window of
-  // it exists, and the next record's registration would then fail.
-  if (record->windowHandle) DestroyWindow(record->windowHandle);
-  record->windowHandle = nullptr;
+  bool lastRecord = false;
   {
     WindowTable& table = windowTable();
     TableLock hold;
     const int slot = record->tableIndex;
     if (slot >= 0 && slot < WVT_MAX_WINDOWS && table.slots[slot] == record) {
       table.slots[slot] = nullptr;
-      if (--table.count == 0) wvt_ForgetWindowClass(record->instance);
+      lastRecord = --table.count == 0;
     }
   }
 
@@ -245,10 +242,20 @@ void wvt_ReleaseWindowRecord(WvtWindow* record) {
   delete record->createParams;
   record->createParams = nullptr;
 
+  if (record->windowHandle) DestroyWindow(record->windowHandle);
+  record->windowHandle = nullptr;
   if (record->icon && record->iconOwned) DestroyIcon(record->icon);
   record->icon = nullptr;
 
+  // The class goes with the last record, but only once its window is gone: the
+  // system refuses to unregister a class that a window still uses, and the next
+  // record could then not register it again.
+  const HINSTANCE instance = record->instance;
   delete record;
+  if (lastRecord) {
+    TableLock hold;
+    if (windowTable().count == 0) wvt_ForgetWindowClass(instance);
+  }
 }
 
 WvtWindow* wvt_WindowOf(rt::Terminal* terminal) {

@@ -72,6 +72,7 @@ ConsoleTerminal::ConsoleTerminal(const Options& options) {
   t->driverId = wvt_DriverId();
   previousCurrent_ = rt::setCurrentTerminal(t);
   t->ops.Init(t, 0, 1, 2);
+  record()->mouseMoveEvents = options.mouseMoves ? 1 : 0;
   if (options.hidden) {
     record()->createParams->configured = 1;
     record()->createParams->visible = 0;

@@ -36,7 +36,8 @@ void prepareRuntime();
 class ConsoleTerminal {
  public:
   struct Options {
-    bool hidden = false;  // creation parameters: configured, not visible
+    bool hidden = false;       // creation parameters: configured, not visible
+    bool mouseMoves = true;    // false: no mouse moves queued (the pointer may sit over it)
     int rows = 25;
     int cols = 80;
   };

@@ -20,7 +20,10 @@ constexpr Modifiers kCtrl{false, true, false};
 constexpr Modifiers kAlt{false, false, true};
 constexpr Modifiers kCtrlShift{true, true, false};
 
-enum class Send { KeyDown, Char, SysChar };
+// KeyDown posts the key-down and lets TranslateMessage add the character message;
+// KeyDownOnly hands the key-down straight to the window procedure (for keys whose
+// character message differs between Windows and Wine's keyboard tables).
+enum class Send { KeyDown, KeyDownOnly, Char, SysChar };
 
 struct KeyCase {
   const char* name;
@@ -39,6 +42,7 @@ class KeyboardTest : public ::testing::TestWithParam<KeyCase> {
   static void SetUpTestSuite() {
     console_ = new ConsoleTerminal;
     console_->createWindow();
+    console_->record()->mouseMoveEvents = 0;  // the pointer is not part of these tests
   }
   static void TearDownTestSuite() {
     delete console_;
@@ -58,6 +62,12 @@ TEST_P(KeyboardTest, GivesTheConsoleCode) {
   switch (c.send) {
     case Send::KeyDown:
       wvt_test::pressKey(record, c.code, c.scan, c.modifiers, c.extended);
+      break;
+    case Send::KeyDownOnly:
+      wvt_test::setModifiers(c.modifiers);
+      SendMessageA(record->windowHandle, c.modifiers.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, c.code,
+                   1 | (static_cast<LPARAM>(c.scan) << 16));
+      wvt_test::setModifiers(kNone);
       break;
     case Send::Char:
       wvt_test::typeCharacter(record, c.code, c.scan, c.modifiers);
@@ -105,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The WM_SYSCHAR for the asterisk that follows is dropped.
         KeyCase{"AltKeypadMultiply", Send::KeyDown, VK_MULTIPLY, 0x37, kAlt, {311}},
-        KeyCase{"CtrlKeypadAdd", Send::KeyDown, VK_ADD, 0x4E, kCtrl, {400}},
-        KeyCase{"CtrlKeypadSubtract", Send::KeyDown, VK_SUBTRACT, 0x4A, kCtrl, {398}},
+        KeyCase{"CtrlKeypadAdd", Send::KeyDownOnly, VK_ADD, 0x4E, kCtrl, {400}},
+        KeyCase{"CtrlKeypadSubtract", Send::KeyDownOnly, VK_SUBTRACT, 0x4A, kCtrl, {398}},
         KeyCase{"AltKeypadDivide", Send::KeyDown, VK_DIVIDE, 0x35, kAlt, {420}, true},
         // Without Alt or Ctrl the operator's character comes through WM_CHAR.
         KeyCase{"KeypadMultiply", Send::KeyDown, VK_MULTIPLY, 0x37, kNone, {42}},
@@ -126,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"Backspace", Send::KeyDown, VK_BACK, 0x0E, kNone, {8}},
         KeyCase{"ShiftBackspace", Send::KeyDown, VK_BACK, 0x0E, kShift, {423}},
-        KeyCase{"CtrlBackspace", Send::KeyDown, VK_BACK, 0x0E, kCtrl, {127}},
+        // Windows types Ctrl+Backspace as 127; it is no Ctrl letter.
+        KeyCase{"CtrlBackspace", Send::Char, 127, 0x0E, kCtrl, {127}},
         KeyCase{"AltBackspaceCharacter", Send::Char, 8, 0x0E, kAlt, {270}},
         KeyCase{"Tab", Send::KeyDown, VK_TAB, 0x0F, kNone, {9}},
         KeyCase{"ShiftTab", Send::KeyDown, VK_TAB, 0x0F, kShift, {271}},
@@ -164,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Typed characters outside the tables: the OEM conversion and the input code page.
 class TypedCharacterTest : public ::testing::Test {
  protected:
-  void SetUp() override { console_.createWindow(); }
+  void SetUp() override {
+    console_.createWindow();
+    console_.record()->mouseMoveEvents = 0;
+    console_.drainKeys();
+  }
   std::vector<int> type(UINT character) {
     console_.drainKeys();
     wvt_test::typeCharacter(console_.record(), character, 0x12, kNone);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,17 +61,21 @@ class WindowProcTest : public ::testing::Test {
   int handle() const {
     return static_cast<int>(reinterpret_cast<intptr_t>(console_.window()));
   }
-  ConsoleTerminal console_{ConsoleTerminal::Options{.hidden = true}};
+  ConsoleTerminal console_{ConsoleTerminal::Options{.hidden = true, .mouseMoves = false}};
 };
 
-TEST_F(WindowProcTest, FirstFocusMakesNoCalloutLaterOnesDo) {
-  ASSERT_EQ(console_.record()->firstFocusDone, 0);
-  send(WM_SETFOCUS);
+TEST(WindowFocusTest, FirstFocusMakesNoCalloutLaterOnesDo) {
+  ConsoleTerminal console;
+  calloutLog().clear();
+  ASSERT_EQ(console.record()->firstFocusDone, 0);
+  console.createWindow();  // the new window takes the focus
+  EXPECT_EQ(console.record()->firstFocusDone, 1);
   EXPECT_TRUE(calloutLog().focus.empty());
-  EXPECT_EQ(console_.record()->firstFocusDone, 1);
-  send(WM_SETFOCUS);
-  send(WM_SETFOCUS);
-  EXPECT_EQ(calloutLog().focus, (std::vector<int>{handle(), handle()}));
+  HWND window = console.window();
+  wvt_ConsoleProc(window, WM_SETFOCUS, 0, 0);
+  wvt_ConsoleProc(window, WM_SETFOCUS, 0, 0);
+  const int handle = static_cast<int>(reinterpret_cast<intptr_t>(window));
+  EXPECT_EQ(calloutLog().focus, (std::vector<int>{handle, handle}));
 }
 
 TEST_F(WindowProcTest, EveryFocusLossMakesTheCallout) {
@@ -114,9 +119,13 @@ TEST_F(WindowProcTest, CloseRefusedByTheNotifierChangesNothing) {
 }
 
 TEST_F(WindowProcTest, CloseWithoutNotifierCancelsTheProgram) {
+  std::string errorOutput;
+  rt::setErrorOutput([&errorOutput](std::string_view text) { errorOutput += text; });
   rt::settings().cancel = false;
   EXPECT_TRUE(endsProgram(WM_CLOSE));
+  rt::setErrorOutput(nullptr);
   EXPECT_TRUE(rt::settings().cancel);
+  EXPECT_NE(errorOutput.find("Cancelled at: "), std::string::npos) << errorOutput;
 }
 
 TEST_F(WindowProcTest, CloseWithANonNumericNotifierAnswerCancels) {
@@ -125,7 +134,15 @@ TEST_F(WindowProcTest, CloseWithANonNumericNotifierAnswerCancels) {
   EXPECT_EQ(notes, std::vector<int>{4});
 }
 
-TEST_F(WindowProcTest, ShutDownQueryQuits) { EXPECT_TRUE(endsProgram(WM_QUERYENDSESSION)); }
+TEST_F(WindowProcTest, ShutDownQueryAnswersZeroAndTheProgramQuitsAtTheNextCall) {
+  EXPECT_FALSE(endsProgram(WM_QUERYENDSESSION));
+  EXPECT_TRUE(rt::quitRequested());
+  // The window's call-outs are refused now; the next call ends the program.
+  send(WM_TIMER, 5001);
+  EXPECT_TRUE(calloutLog().timers.empty());
+  EXPECT_THROW(rt::callByName("WVTTEST_NOTE", {rt::Value::integer(1)}), ExitCalled);
+  EXPECT_FALSE(rt::quitRequested());
+}
 
 TEST_F(WindowProcTest, MaximiseIsTheDriversOwn) {
   setNotifier("{|e| WVTTEST_NOTE(e)}");
@@ -136,7 +153,9 @@ TEST_F(WindowProcTest, MaximiseIsTheDriversOwn) {
   const LONG style = GetWindowLongA(console_.window(), GWL_STYLE);
   EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
   EXPECT_NE(style & WS_THICKFRAME, 0);
-  EXPECT_EQ(notes, std::vector<int>{5});
+  // Showing the hidden window may also activate it (event 2); one resize event.
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), 5), 1);
+  EXPECT_EQ(notes.back(), 5);
   EXPECT_EQ(console_.drainKeys(), std::vector<int>{1101});
   // The font was fitted to the work area.
   EXPECT_GT(record->cellHeight, 16);

@@ -190,6 +190,7 @@ TEST(DriverTest, PutCellForcesARepaintAndRefusesCellsOutside) {
   console.createWindow();
   rt::Terminal* t = console.terminal();
   HWND window = console.window();
+  console.refresh();  // the whole-screen repaint that creation asked for
   ValidateRect(window, nullptr);
   EXPECT_TRUE(t->ops.PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
   wvt_SuperTable().Refresh(t);                            // runs Redraw, dispatches nothing

@@ -47,6 +47,7 @@ int main() {
   t->driverId = wvt_DriverId();
   rt::setCurrentTerminal(t);
   t->ops.Init(t, 0, 1, 2);
+  wvt_WindowOf(t)->mouseMoveEvents = 0;  // keys only: the pointer is not under test
   const std::string text = "Type keys; Esc ends.";
   for (size_t i = 0; i < text.size(); ++i) {
     t->ops.PutCell(t, 0, static_cast<int>(i), 0x1F, 0, static_cast<uint8_t>(text[i]));

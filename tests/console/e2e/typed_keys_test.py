@@ -52,7 +52,11 @@ def main():
                             text=True, bufsize=1, env=env)
     failures = []
     try:
-        if read_line(proc, time.time() + 60) != "ready":
+        deadline = time.time() + 60
+        line = read_line(proc, deadline)
+        while line is not None and line != "ready":
+            line = read_line(proc, deadline)
+        if line != "ready":
             print("program did not start")
             return 1
         window = None
