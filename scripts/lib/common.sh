@@ -50,6 +50,9 @@ zemra_start_xvfb() {
       if [[ -S /tmp/.X11-unix/X$n ]] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
         export DISPLAY=":$n"
         rm -f "$log"
+        # The pointer rests in the bottom-right corner, where new windows do not open,
+        # so that a window coming up under it gets no mouse-move messages.
+        xdotool mousemove 1279 1023 >/dev/null 2>&1 || true
         zemra_log "Xvfb on display $DISPLAY (pid $ZEMRA_XVFB_PID)"
         return 0
       fi

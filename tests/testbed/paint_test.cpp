@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -147,6 +148,23 @@ TEST_F(TestbedPaint, OemRequestGivesAFixedPitchOemFont) {
   EXPECT_EQ(tm.tmHeight, 16);
   // In TEXTMETRIC the low bit set means variable pitch.
   EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+}
+
+// The OEM font comes in several sizes; a height request gets that size.
+TEST(TestbedOemFont, HeightRequestsGetTheirSize) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  for (const int height : {12, 16, 28}) {
+    HFONT font = CreateOemFont(height);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    EXPECT_TRUE(GetTextMetricsA(dc, &tm));
+    EXPECT_EQ(tm.tmHeight, height);
+    EXPECT_EQ(tm.tmCharSet, OEM_CHARSET) << height;
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  DeleteDC(dc);
 }
 
 TEST_F(TestbedPaint, TextRunPaintsBackgroundAndForeground) {

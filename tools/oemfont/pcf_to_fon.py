@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Converts a fixed-pitch X11 PCF bitmap font into a Windows bitmap font file (.fon).
 
-The output is a 16-bit New Executable holding one FNT 2.00 raster font resource and
-its font directory, the same kind of file as the OEM fonts that ship with Windows.
+The output is a 16-bit New Executable holding FNT 2.00 raster font resources and
+their font directory, the same kind of file as the OEM fonts that ship with Windows.
 It is used to give a Wine prefix a real OEM (character set 255) font: from an IBM437
 PCF such as Terminus' ter-u16n_ibm437.pcf.gz, bytes 0xB3, 0xC4, 0xDA... then draw the
 box-drawing shapes of code page 437.
 
 Usage:
-  pcf_to_fon.py INPUT.pcf[.gz] OUTPUT.fon [--face Terminal] [--charset 255]
-                [--points N] [--module VGAOEM]
+  pcf_to_fon.py -o OUTPUT.fon INPUT.pcf[.gz]... [--face Terminal] [--charset 255]
+                [--module VGAOEM]
+
+Each input becomes one size of the font (one FNT resource), as in Windows' own
+multi-size bitmap fonts.
 
 Only the standard library is used.
 """
@@ -276,20 +279,25 @@ def pascal(text):
     return bytes([len(raw)]) + raw
 
 
-def ne_font_file(fnt, face, module, description):
-    """Wraps one FNT resource and its font directory into a New Executable."""
+def ne_font_file(fnts, face, module, description):
+    """Wraps FNT resources (one per size) and their font directory into a New Executable."""
     align_shift = 4
     align = 1 << align_shift
 
-    # Font directory: one entry, the first 113 bytes of the FNT header, then the device
-    # name and the face name.
-    fontdir = struct.pack("<HH", 1, 1) + fnt[:113] + b"\0" + face.encode("latin-1") + b"\0"
+    # Font directory: the count, then per font its ordinal, the first 113 bytes of its
+    # FNT header, the device name and the face name.
+    fontdir = struct.pack("<H", len(fnts))
+    for ordinal, fnt in enumerate(fnts, 1):
+        fontdir += struct.pack("<H", ordinal) + fnt[:113] + b"\0" + face.encode("latin-1") + b"\0"
 
     ne_offset = 0x80
     ne_header_size = 0x40
-    resources = [(0x8007, 0x8000 | 1, fontdir), (0x8008, 0x8000 | 1, fnt)]
+    # Resource types in table order, each with its resources (id, bytes).
+    types = [(0x8007, [(0x8000 | 1, fontdir)]),
+             (0x8008, [(0x8000 | i, fnt) for i, fnt in enumerate(fnts, 1)])]
+    count = sum(len(items) for _, items in types)
 
-    resource_table_size = 2 + len(resources) * (8 + 12) + 2 + 1
+    resource_table_size = 2 + len(types) * 8 + count * 12 + 2 + 1
     resident_names = pascal(module) + struct.pack("<H", 0) + b"\0"
     imported_names = b"\0"
     entry_table = b"\0\0"
@@ -304,16 +312,15 @@ def ne_font_file(fnt, face, module, description):
     data_start = (data_start + align - 1) // align * align
 
     placed = []
-    pos = data_start
-    for rtype, rid, blob in resources:
-        placed.append((rtype, rid, pos, blob))
-        pos += (len(blob) + align - 1) // align * align
-
     table = struct.pack("<H", align_shift)
-    for rtype, rid, start, blob in placed:
-        length = (len(blob) + align - 1) // align
-        table += struct.pack("<HHI", rtype, 1, 0)
-        table += struct.pack("<HHHHI", start >> align_shift, length, 0x1C30, rid, 0)
+    pos = data_start
+    for rtype, items in types:
+        table += struct.pack("<HHI", rtype, len(items), 0)
+        for rid, blob in items:
+            length = (len(blob) + align - 1) // align
+            table += struct.pack("<HHHHI", pos >> align_shift, length, 0x1C30, rid, 0)
+            placed.append((pos, blob))
+            pos += length * align
     table += struct.pack("<H", 0) + b"\0"  # end of types, empty resource name strings
     assert len(table) == resource_table_size
 
@@ -342,7 +349,7 @@ def ne_font_file(fnt, face, module, description):
         abs_nonresident,  # non-resident names table, from the start of the file
         0,  # movable entry points
         align_shift,  # segment alignment shift
-        len(resources),  # resource segments
+        count,  # resource segments
         2,  # target operating system: Windows
         0,  # other flags
         0,  # gangload area offset
@@ -360,7 +367,7 @@ def ne_font_file(fnt, face, module, description):
     stub = bytes(mz) + stub_code + stub_message
     out = bytearray(stub.ljust(ne_offset, b"\0"))
     out += ne + table + resident_names + imported_names + entry_table + nonresident_names
-    for _rtype, _rid, start, blob in placed:
+    for start, blob in placed:
         out += b"\0" * (start - len(out))
         out += blob
     out += b"\0" * ((align - len(out) % align) % align)
@@ -369,29 +376,33 @@ def ne_font_file(fnt, face, module, description):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("input", help="PCF font, optionally gzip-compressed")
-    parser.add_argument("output", help=".fon file to write")
+    parser.add_argument("inputs", nargs="+", metavar="INPUT",
+                        help="PCF fonts (optionally gzip-compressed), one per size")
+    parser.add_argument("-o", "--output", required=True, help=".fon file to write")
     parser.add_argument("--face", default="Terminal", help="face name (default Terminal)")
     parser.add_argument("--charset", type=int, default=255, help="dfCharSet (default 255, OEM)")
-    parser.add_argument("--points", type=int, default=0, help="nominal point size (default from the font)")
     parser.add_argument("--module", default="VGAOEM", help="module name (default VGAOEM)")
     args = parser.parse_args(argv)
 
-    with open(args.input, "rb") as f:
-        data = f.read()
-    if data[:2] == b"\x1f\x8b":
-        data = gzip.decompress(data)
-    try:
-        font = PcfFont(data)
-        height = font.ascent + font.descent
-        points = args.points or max(1, round(height * 72 / 96))
-        notice = str(font.properties.get("COPYRIGHT", ""))
-        fnt = fnt_resource(font, args.face, args.charset, points, notice)
-        description = "FONTRES 100,96,96 : %s %d" % (args.face, points)
-        fon = ne_font_file(fnt, args.face, args.module, description)
-    except (FontError, struct.error, ValueError) as e:
-        print("pcf_to_fon: %s: %s" % (args.input, e), file=sys.stderr)
-        return 1
+    fnts = []
+    sizes = []
+    for path in args.inputs:
+        with open(path, "rb") as f:
+            data = f.read()
+        if data[:2] == b"\x1f\x8b":
+            data = gzip.decompress(data)
+        try:
+            font = PcfFont(data)
+            height = font.ascent + font.descent
+            points = max(1, round(height * 72 / 96))
+            notice = str(font.properties.get("COPYRIGHT", ""))
+            fnts.append(fnt_resource(font, args.face, args.charset, points, notice))
+            sizes.append(points)
+        except (FontError, struct.error, ValueError) as e:
+            print("pcf_to_fon: %s: %s" % (path, e), file=sys.stderr)
+            return 1
+    description = "FONTRES 100,96,96 : %s %s" % (args.face, ",".join(map(str, sizes)))
+    fon = ne_font_file(fnts, args.face, args.module, description)
     with open(args.output, "wb") as f:
         f.write(fon)
     return 0
