@@ -1,12 +1,14 @@
 // Measuring hooks linked into a copy of the client program (zclient_bench.exe, built
 // from the same sources as zclient.exe plus this file). A start-up initialiser points
-// three slots of the program's import table at wrappers that only take readings and
+// four slots of the program's import table at wrappers that only take readings and
 // then call the system function, so the program behaves exactly as zclient.exe does.
 //
 // - DispatchMessageA: the moment a WM_KEYDOWN or WM_SYSKEYDOWN is dispatched;
 // - send: the first send call after it, which carries the key line; one stderr line
-//     "bench-key vk=<virtual key> us=<microseconds> line=<bytes sent>"
+//     "bench-key vk=<virtual key> us=<microseconds> select_us=<in select> selects=<n>
+//      line=<bytes sent>"
 //   per key press (a key that sends nothing leaves no line);
+// - select: the time spent in readiness waits between the two;
 // - F11 pressed: one stderr line
 //     "bench-resources gdi=<GDI objects> user=<USER objects> private=<bytes>
 //      workingset=<bytes>"
@@ -24,13 +26,24 @@ namespace {
 
 using DispatchProc = LRESULT(WINAPI*)(const MSG*);
 using SendProc = int(WSAAPI*)(SOCKET, const char*, int, int);
+using SelectProc = int(WSAAPI*)(int, fd_set*, fd_set*, fd_set*, const timeval*);
 
 DispatchProc originalDispatch = nullptr;
 SendProc originalSend = nullptr;
+SelectProc originalSelect = nullptr;
 LARGE_INTEGER frequency;
 LARGE_INTEGER keyDownAt;
 WPARAM keyDownKey = 0;
 bool keyPending = false;
+double selectSpent = 0;  // microseconds spent in select since the key went down
+int selectCalls = 0;
+
+double microsecondsSince(const LARGE_INTEGER& start) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart - start.QuadPart) * 1e6 /
+         static_cast<double>(frequency.QuadPart);
+}
 
 // GDI objects in use. The system's count where it gives one; under Wine, whose count
 // is a stub that gives 0, the used entries of the process's GDI handle table (24-byte
@@ -66,6 +79,8 @@ LRESULT WINAPI timedDispatch(const MSG* message) {
     QueryPerformanceCounter(&keyDownAt);
     keyDownKey = message->wParam;
     keyPending = true;
+    selectSpent = 0;
+    selectCalls = 0;
     if (message->wParam == VK_F11) reportResources();
   }
   return originalDispatch(message);
@@ -73,18 +88,26 @@ LRESULT WINAPI timedDispatch(const MSG* message) {
 
 int WSAAPI timedSend(SOCKET s, const char* bytes, int length, int flags) {
   if (keyPending) {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
+    const double us = microsecondsSince(keyDownAt);
     keyPending = false;
-    const double us = static_cast<double>(now.QuadPart - keyDownAt.QuadPart) * 1e6 /
-                      static_cast<double>(frequency.QuadPart);
     std::string line(bytes, static_cast<size_t>(length > 0 ? length : 0));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    std::fprintf(stderr, "bench-key vk=%u us=%.1f line=%s\n", static_cast<unsigned>(keyDownKey),
-                 us, line.c_str());
+    std::fprintf(stderr, "bench-key vk=%u us=%.1f select_us=%.1f selects=%d line=%s\n",
+                 static_cast<unsigned>(keyDownKey), us, selectSpent, selectCalls, line.c_str());
     std::fflush(stderr);
   }
   return originalSend(s, bytes, length, flags);
+}
+
+int WSAAPI timedSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed,
+                       const timeval* limit) {
+  if (!keyPending) return originalSelect(count, readable, writable, failed, limit);
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  const int result = originalSelect(count, readable, writable, failed, limit);
+  selectSpent += microsecondsSince(start);
+  ++selectCalls;
+  return result;
 }
 
 const bool installed = [] {
@@ -93,7 +116,9 @@ const bool installed = [] {
       "user32.dll", "DispatchMessageA", reinterpret_cast<void*>(&timedDispatch)));
   originalSend = reinterpret_cast<SendProc>(
       wvt_test::patchImport("ws2_32.dll", "send", reinterpret_cast<void*>(&timedSend)));
-  if (!originalDispatch || !originalSend) {
+  originalSelect = reinterpret_cast<SelectProc>(
+      wvt_test::patchImport("ws2_32.dll", "select", reinterpret_cast<void*>(&timedSelect)));
+  if (!originalDispatch || !originalSend || !originalSelect) {
     std::fprintf(stderr, "bench hooks: DispatchMessageA or send is not imported\n");
   }
   return true;

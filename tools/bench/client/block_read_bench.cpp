@@ -4,7 +4,7 @@
 // recv loop over the same bytes. A sender thread in this process writes the blocks
 // as fast as the connection takes them. Counts the receive calls (recv through the
 // program's import table) and prints both throughputs and their ratio; the goal is at
-// least half the raw throughput.
+// least half the raw throughput. A third pass reads with INETRECVENDBLOCK alone.
 //
 // Run under Wine, for example:
 //   wine build/win32/tools/bench/client/block_read_bench.exe [blocks] [block bytes]
@@ -103,7 +103,8 @@ rt::Value call(const char* name, std::initializer_list<rt::Value> args) {
   return rt::callByName(name, args);
 }
 
-Result readWithClient(const std::string& stream, int blocks) {
+// fullTick: the calls of a receive tick around each read; else INETRECVENDBLOCK alone.
+Result readWithClient(const std::string& stream, int blocks, bool fullTick) {
   Sender sender(stream);
   const rt::Value c =
       call("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(sender.port())});
@@ -117,13 +118,15 @@ Result readWithClient(const std::string& stream, int blocks) {
   const auto start = std::chrono::steady_clock::now();
   while (result.blocks < blocks) {
     // The receive tick polls first; here the data is nearly always there already.
-    if (call("INETDATAREADY", {c, rt::Value::integer(100)}).asInteger() <= 0) continue;
-    call("INETSETTIMEOUT", {c, rt::Value::integer(10)});
+    if (fullTick) {
+      if (call("INETDATAREADY", {c, rt::Value::integer(100)}).asInteger() <= 0) continue;
+      call("INETSETTIMEOUT", {c, rt::Value::integer(10)});
+    }
     rt::Value count;
     std::array<rt::CallArg, 3> args{rt::CallArg(c), rt::CallArg(rt::Value::text(kMarker)),
                                     rt::CallArg::byRef(count)};
     const rt::Value block = rt::callByName("INETRECVENDBLOCK", args);
-    call("INETSETTIMEOUT", {c, rt::Value::integer(-1)});
+    if (fullTick) call("INETSETTIMEOUT", {c, rt::Value::integer(-1)});
     if (count.asInteger() <= 0) {
       std::fprintf(stderr, "block %ld: read failed (%lld)\n", result.blocks,
                    static_cast<long long>(count.asInteger()));
@@ -192,14 +195,18 @@ int main(int argc, char** argv) {
   std::printf("%d blocks of %d bytes (%zu bytes) over loopback\n", blocks, size, stream.size());
   // Raw first, then the client, then raw again: the figure is the mean of the two raws.
   const Result raw1 = readRaw(stream);
-  const Result client = readWithClient(stream, blocks);
+  const Result client = readWithClient(stream, blocks, true);
+  const Result readOnly = readWithClient(stream, blocks, false);
   const Result raw2 = readRaw(stream);
   report("raw", raw1, blocks);
-  report("client", client, blocks);
+  report("tick", client, blocks);
+  report("read", readOnly, blocks);
   report("raw", raw2, blocks);
   const double rawRate = (raw1.bytes / raw1.seconds + raw2.bytes / raw2.seconds) / 2;
-  std::printf("client throughput / raw throughput = %.3f (goal >= 0.5)\n",
+  std::printf("tick (poll, time-outs and read per block) / raw throughput = %.3f (goal >= 0.5)\n",
               client.bytes / client.seconds / rawRate);
+  std::printf("read (INETRECVENDBLOCK alone) / raw throughput = %.3f\n",
+              readOnly.bytes / readOnly.seconds / rawRate);
   call("INETCLEANUP", {});
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,22 +51,25 @@ std::string compress(const std::string& plane) {
   return out;
 }
 
-// An application-like screen: words on every row, colour runs of a few cells.
+// An application-like screen: rows of words and numbers picked by a fixed
+// pseudo-random sequence, each word in the colour of its field.
 Screen makeScreen(int variant) {
-  static const char* const kWords[] = {"Customer", "Order", "Total", "Date", "Qty",
-                                       "Item", "Price", "Status", "Open", "Closed"};
+  static const char* const kWords[] = {"Customer", "Order", "Total", "Date", "Qty",  "Item",
+                                       "Price",    "Status", "Open", "Closed", "Paid", "Due"};
+  uint32_t seed = 12345u + static_cast<uint32_t>(variant) * 7919u;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
   Screen s;
   for (int row = 0; row < kRows; ++row) {
     std::string line;
-    for (int w = row + variant; line.size() < kCols; ++w) {
-      line += kWords[w % 10];
-      line += ' ';
+    std::string colours;
+    while (line.size() < kCols) {
+      std::string word = next() % 3 ? kWords[next() % 12] : std::to_string(next() % 100000);
+      word += ' ';
+      line += word;
+      colours.append(word.size(), static_cast<char>(0x10 + next() % 15 + 1));
     }
-    line.resize(kCols);
-    s.chars += line;
-    for (int col = 0; col < kCols; ++col) {
-      s.attrs.push_back(static_cast<char>(0x10 + ((col / 8 + row + variant) % 7) + 1));
-    }
+    s.chars += line.substr(0, kCols);
+    s.attrs += colours.substr(0, kCols);
   }
   s.zchars = compress(s.chars);
   s.zattrs = compress(s.attrs);

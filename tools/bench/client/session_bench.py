@@ -41,7 +41,7 @@ def bench_exe():
         ROOT, "build", "win32", "tools", "bench", "client", "zclient_bench.exe")
     if not os.path.exists(exe):
         raise SystemExit(f"{exe} not found: build the win32 preset")
-    return exe
+    return os.path.abspath(exe)
 
 
 def cpu_seconds(pid):
@@ -149,15 +149,20 @@ def key_latency(args):
         client.keys("F10")
         client.wait(30)
         samples = [line for line in client.stderr().splitlines() if line.startswith("bench-key")]
-        values = [float(re.search(r"us=([\d.]+)", line).group(1)) for line in samples]
-        if not values:
+        if not samples:
             raise SystemExit("no readings: " + client.stderr()[-2000:])
-        values.sort()
-        print(f"key press to key line inside the client, {len(values)} keys "
+        total = sorted(float(re.search(r" us=([\d.]+)", line).group(1)) for line in samples)
+        waits = [float(re.search(r"select_us=([\d.]+)", line).group(1)) for line in samples]
+        own = sorted(float(re.search(r" us=([\d.]+)", line).group(1)) - wait
+                     for line, wait in zip(samples, waits))
+        print(f"key press to key line inside the client, {len(total)} keys "
               f"({len(server.keys())} key lines received):")
-        print(f"  median {statistics.median(values):.0f} us, 95th percentile "
-              f"{values[int(len(values) * 0.95) - 1]:.0f} us, max {values[-1]:.0f} us "
-              f"(goal <= 1000 us)")
+        for name, values in (("WM_KEYDOWN to send", total),
+                             ("the same without the writability select", own),
+                             ("the writability select alone", sorted(waits))):
+            print(f"  {name}: median {statistics.median(values):.0f} us, 95th percentile "
+                  f"{values[max(0, int(len(values) * 0.95) - 1)]:.0f} us, max {values[-1]:.0f} us")
+        print("  (goal <= 1000 us)")
     finally:
         client.stop()
         server.stop()
