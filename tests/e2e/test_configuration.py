@@ -1,0 +1,62 @@
+"""End to end: where the connection parameters come from, seen in the login line."""
+
+import os
+import shutil
+import unittest
+
+from zclient_session import E2ETestCase, client_exe, wait_until
+
+
+class ConfigurationTest(E2ETestCase):
+    def client_in_folder(self, ini_files, args):
+        """zclient.exe copied into a folder of its own with the given .ini files."""
+        folder = self.serve_folder()
+        exe = os.path.join(folder, "zclient.exe")
+        shutil.copy(client_exe(), exe)
+        for name, text in ini_files.items():
+            with open(os.path.join(folder, name), "wb") as handle:
+                handle.write(text.encode("latin-1"))
+        return self.run_client(args, exe=exe)
+
+    def serve_folder(self):
+        folder = os.path.join(self._servers[-1].folder.path, "program")
+        os.makedirs(folder)
+        return folder
+
+    def login_line(self, server):
+        self.assertTrue(server.wait_event("login_line", 30), server.kinds())
+        return next(e["line"] for e in server.events() if e["event"] == "login_line")
+
+    def test_command_line_and_configuration_files(self):
+        # (files beside the program, command line, expected login line); {port} is the
+        # server's login port.
+        table = [
+            ({}, ["127.0.0.1", "{port}", "C:\\a.exe"], "ZEMRA|C:\\a.exe|||"),
+            ({}, ["127.0.0.1", "{port}", "C:\\a.exe", "-x", "D:\\"], "ZEMRA|C:\\a.exe|-x|D:\\|"),
+            ({"zclient.ini": "serverip=127.0.0.1\r\nserverport={port}\r\napplication=A\r\n"
+                             "parameters=P\r\ninitdirectory=I\r\n"}, [], "ZEMRA|A|P|I|"),
+            ({"zclient.ini": "# comment\r\n  ServerIP = 127.0.0.1 # here\r\nSERVERPORT={port}\r\n"
+                             "application=C:\\x=y.exe\r\nparameters=\r\nparameters=second\r\n"},
+             [], "ZEMRA|C:\\x=y.exe|second||"),
+            ({"other.ini": "serverip=127.0.0.1\r\nserverport={port}\r\napplication=O\r\n"},
+             ["other.ini"], "ZEMRA|O|||"),
+        ]
+        for files, args, expected in table:
+            with self.subTest(files=files, args=args):
+                server = self.serve({"steps": []}, max_time=60)
+                port = str(server.port)
+                files = {name: text.replace("{port}", port) for name, text in files.items()}
+                client = self.client_in_folder(files, [arg.replace("{port}", port)
+                                                       for arg in args])
+                if files:
+                    # The "File found: " alert waits for Ok before the login.
+                    self.assertFalse(server.wait_event("login_connected", 3))
+                    client.keys("Return")
+                self.assertEqual(self.login_line(server), expected)
+                self.assertEqual(self.wait_exit(client), 0)
+                client.stop()
+                server.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()
