@@ -1,9 +1,9 @@
 """End to end: BLK commands, a BREAK inside one, and one that does not compile."""
 
 import re
-import unittest
+import time
 
-from zclient_session import PALETTE, E2ETestCase, Grid, full_screen, wait_until
+from zclient_session import PALETTE, E2ETestCase, full_screen, Grid, main, wait_until
 
 DONE = -9  # F10 ends the scenario of the BREAK test
 BLUE, RED, GREEN = PALETTE[1], PALETTE[4], PALETTE[2]
@@ -49,14 +49,25 @@ class CodeBlockTest(E2ETestCase):
 
         image = wait_until(alert, 20, 0.3)
         self.assertIsNotNone(image, "no alert box")
-        self.assertIsNone(client.wait(1), "the alert waits for a choice")
-        # With "Retry" or "Default" offered, Right would move to it and Enter would not quit.
-        client.keys("Right", "Return")
-        self.assertEqual(self.wait_exit(client, 15), 1)
+        # The key-drain timer also reads keys while the alert waits, so a key press may
+        # be taken by it instead of the alert: each choice is pressed more than once.
+        # "D" would take a "Default" choice (the evaluation would go on and the BLK trace
+        # line follow); the alert must stay.
+        for _ in range(3):
+            client.keys("d")
+            time.sleep(0.3)
+        self.assertIsNone(client.wait(1), "the alert offers no Default")
+        code = None
+        for _ in range(10):
+            client.keys("Return")
+            code = client.wait(1)
+            if code is not None:
+                break
+        self.assertEqual(code, 1)
         traces = client.traces()
         self.assertFalse(any(re.match(r"^Client:\s+\d+\s+(BLK|CRS)$", line) for line in traces))
         self.assertIn("Syntax error", client.stderr())
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -2,9 +2,8 @@
 
 import os
 import shutil
-import unittest
 
-from zclient_session import E2ETestCase, client_exe, wait_until
+from zclient_session import client_exe, E2ETestCase, main, wait_until
 
 
 class ConfigurationTest(E2ETestCase):
@@ -59,4 +58,4 @@ class ConfigurationTest(E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

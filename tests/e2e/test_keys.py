@@ -1,8 +1,6 @@
 """End to end: key presses become key lines on the terminal connection."""
 
-import unittest
-
-from zclient_session import E2ETestCase, full_screen, wait_until
+from zclient_session import E2ETestCase, full_screen, main, wait_until
 
 DONE = -9  # F10 ends the scenarios below
 
@@ -47,4 +45,4 @@ class KeyLineTest(E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -1,9 +1,8 @@
 """End to end: screen regions as they appear in the window, checked by screenshot pixels."""
 
 import re
-import unittest
 
-from zclient_session import PALETTE, E2ETestCase, Grid, full_screen, wait_until
+from zclient_session import PALETTE, E2ETestCase, full_screen, Grid, main, wait_until
 
 DONE = -9  # F10 ends the scenarios below
 BLUE, RED, GREEN = PALETTE[1], PALETTE[4], PALETTE[2]
@@ -84,4 +83,4 @@ class ScreenTest(E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -3,9 +3,8 @@
 import re
 import socket
 import subprocess
-import unittest
 
-from zclient_session import E2ETestCase, full_screen, wait_until
+from zclient_session import E2ETestCase, full_screen, main, wait_until
 
 STATISTICS = re.compile(r"^Secs:\s+(-?\d+\.\d+)\s+Bytes:\s+(\d+)\s+Screens:\s+(\d+)$")
 SESSION_END = re.compile(r"^ZemraClient - ServeServer : \s+(-?\d+)$")
@@ -121,4 +120,4 @@ class UnreachableServerTest(E2ETestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -1,20 +1,22 @@
 """Runs zclient.exe under Wine against the test terminal server, and observes both.
 
-Used by the end-to-end tests and the demo. The environment must give DISPLAY (an X
-server, Xvfb in CI) and WINEPREFIX; ZCLIENT_EXE names the program (CTest sets it).
+Used by the end-to-end tests, the demo and the session benchmarks; built on the e2e
+harness (tests/e2e/harness/zemra_e2e.py). The environment must give DISPLAY (an X
+server, Xvfb in CI) and WINEPREFIX; ZEMRA_PROGRAM_zclient (set by CTest) or ZCLIENT_EXE
+names the program, else the win32 build's own is used.
 
 - TermServer: the test terminal server as a child process on free ports, with its
   events and key lines in files of a private folder.
-- ZClient: the client as a child process (`wine zclient.exe ...`) with the debug-output
-  channel on, so that every trace line is one stderr line.
-- Screenshots of the client's X window as Image objects with pixel access.
+- ZClient: the client as a harness WineApp (`wine zclient.exe ...`) with the
+  debug-output channel on, so that every trace line is one stderr line.
+- Screenshots of the client's X window as Image objects with pixel access, bounding
+  boxes of colours and the cell Grid inside them.
 """
 
 import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -25,10 +27,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 TERMSERVER = os.path.join(ROOT, "tools", "termserver", "termserver.py")
 sys.path.insert(0, os.path.dirname(TERMSERVER))
+sys.path.insert(0, os.path.join(HERE, "harness"))
 
 import wire  # noqa: E402  (the server's encoder, for building scenarios in tests)
-
-TRACE_MARK = ':debugstr:OutputDebugStringA "'
+import zemra_e2e  # noqa: E402
 
 # Palette of the console window, by colour index.
 PALETTE = [(0, 0, 0), (0, 0, 133), (0, 133, 0), (0, 133, 133), (133, 0, 0), (133, 0, 133),
@@ -47,13 +49,13 @@ def wait_until(predicate, timeout, step=0.05):
 
 
 def client_exe():
-    exe = os.environ.get("ZCLIENT_EXE")
+    exe = os.environ.get("ZEMRA_PROGRAM_zclient") or os.environ.get("ZCLIENT_EXE")
     if not exe:
         candidate = os.path.join(ROOT, "build", "win32", "client", "zclient.exe")
         exe = candidate if os.path.exists(candidate) else None
     if not exe or not os.path.exists(exe):
         raise RuntimeError("zclient.exe not found: set ZCLIENT_EXE or build the win32 preset")
-    return exe
+    return os.path.abspath(exe)
 
 
 class Folder:
@@ -143,72 +145,30 @@ class TermServer:
         self._log.close()
 
 
-def decode_trace(text):
-    """Bytes of a trace line as Wine's debug channel escapes them (C escapes, \\xNN)."""
-    out = bytearray()
-    index = 0
-    simple = {"n": 10, "r": 13, "t": 9, "\\": 92, '"': 34, "'": 39, "a": 7, "b": 8, "f": 12,
-              "v": 11, "0": 0}
-    while index < len(text):
-        char = text[index]
-        if char == "\\" and index + 1 < len(text):
-            escape = text[index + 1]
-            if escape == "x" and re.match(r"[0-9a-fA-F]{2}", text[index + 2:index + 4]):
-                out.append(int(text[index + 2:index + 4], 16))
-                index += 4
-                continue
-            if escape in simple:
-                out.append(simple[escape])
-                index += 2
-                continue
-        out.extend(char.encode("latin-1", "replace"))
-        index += 1
-    return bytes(out)
-
-
-def trace_lines_of(stderr_text):
-    """Trace lines (as text, bytes 128-255 kept as U+0080-U+00FF) in the order written."""
-    lines = []
-    for line in stderr_text.splitlines():
-        at = line.find(TRACE_MARK)
-        if at < 0:
-            continue
-        body = line[at + len(TRACE_MARK):]
-        end = body.rfind('"')
-        lines.append(decode_trace(body[:end] if end >= 0 else body).decode("latin-1"))
-    return lines
-
-
-class ZClient:
-    """zclient.exe under Wine, with its trace lines on stderr."""
+class ZClient(zemra_e2e.WineApp):
+    """zclient.exe under Wine (the harness's WineApp), started at once, with its trace
+    lines (the debug-output channel) read from stderr and its window found by process."""
 
     def __init__(self, args=(), env=None, exe=None, cwd=None):
-        """env adds variables to the environment; a value of None removes one."""
-        self.folder = Folder("zclient-")
-        self.exe = exe or client_exe()
-        environment = dict(os.environ)
-        environment["WINEDEBUG"] = "-all,+debugstr"
-        environment["ZemraFontSize"] = "16"  # 8 x 16 cells unless the caller says otherwise
+        """env adds variables; a value of None clears one (the client reads an empty
+        variable as unset)."""
+        environment = {"ZemraFontSize": "16"}  # 8 x 16 cells unless the caller says otherwise
         for key, value in (env or {}).items():
-            if value is None:
-                environment.pop(key, None)
-            else:
-                environment[key] = value
-        self._stdout = open(self.folder.file("stdout.txt"), "wb")
-        self._stderr = open(self.folder.file("stderr.txt"), "wb")
-        self.process = subprocess.Popen(["wine", self.exe, *args], stdin=subprocess.DEVNULL,
-                                        stdout=self._stdout, stderr=self._stderr,
-                                        env=environment, cwd=cwd or self.folder.path)
+            environment[key] = "" if value is None else value
+        super().__init__(exe or client_exe(), args, cwd=cwd, env=environment, debug=True)
+        self.start()
         self._window = None
 
-    # ---- output -------------------------------------------------------------------
+    @property
+    def pid(self):
+        return self._proc.pid
 
-    def stderr(self):
-        with open(self.folder.file("stderr.txt"), "rb") as handle:
-            return handle.read().decode("latin-1")
+    @property
+    def stderr_path(self):
+        return os.path.join(self._dir, "stderr")
 
     def traces(self):
-        return trace_lines_of(self.stderr())
+        return self.debug_lines()
 
     def wait_trace(self, pattern, timeout=20):
         """First trace line matching the regular expression, or None after the timeout."""
@@ -220,49 +180,44 @@ class ZClient:
         return wait_until(found, timeout)
 
     def wait(self, timeout=30):
+        """The exit code, or None when the program is still running after the timeout."""
         try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
+            return super().wait(timeout)
+        except TimeoutError:
             return None
 
     def stop(self):
-        if self.process.poll() is None:
-            os.kill(self.process.pid, signal.SIGKILL)
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                pass
-        self._stdout.close()
-        self._stderr.close()
+        self.kill()
+
+    def remove(self):
+        shutil.rmtree(self._dir, ignore_errors=True)
 
     # ---- the window ---------------------------------------------------------------
 
-    def window(self, timeout=20, title=None):
-        """X window id of the client's visible top-level window."""
+    def window(self, timeout=20):
+        """The harness Window of the client's console window (its largest visible one)."""
         if self._window is None:
-            self._window = wait_until(lambda: self._find_window(title), timeout, 0.1)
-        if not self._window:
-            raise AssertionError("client window not found")
+            found = wait_until(self._find_window, timeout, 0.1)
+            if not found:
+                raise AssertionError("client window not found")
+            self._window = zemra_e2e.Window(found)
         return self._window
 
-    def _find_window(self, title):
-        search = ["xdotool", "search", "--onlyvisible"]
-        search += ["--name", title] if title else ["--pid", str(self.process.pid)]
-        result = subprocess.run(search, capture_output=True, text=True, timeout=10)
-        ids = [line for line in result.stdout.split() if line.isdigit()]
-        # The console window is the largest of the process's visible windows.
+    def _find_window(self):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                 str(self._proc.pid)], capture_output=True, text=True,
+                                timeout=10)
         best = None
-        for window_id in ids:
+        for window_id in (line for line in result.stdout.split() if line.isdigit()):
             width, height = window_size(window_id)
             if width * height > 0 and (best is None or width * height > best[0]):
                 best = (width * height, window_id)
         return best[1] if best else None
 
     def focus(self):
-        window_id = self.window()
-        subprocess.run(["xdotool", "windowfocus", "--sync", window_id], timeout=10,
-                       capture_output=True)
-        return window_id
+        window = self.window()
+        window.focus()
+        return window
 
     def keys(self, *names, delay_ms=30):
         """Types keys (xdotool key names, "ctrl+a" for a combination) into the window.
@@ -270,30 +225,26 @@ class ZClient:
         A combination is pressed in a real typist's order: modifiers down, the key down
         and up, modifiers up (xdotool's own "key ctrl+a" lets go of the modifier first).
         """
-        self.focus()
+        window = self.focus()
         for name in names:
             *modifiers, key = name.split("+")
-            command = ["xdotool"]
-            for modifier in modifiers:
-                command += ["keydown", modifier]
-            command += ["key", key]
-            for modifier in reversed(modifiers):
-                command += ["keyup", modifier]
-            subprocess.run(command, timeout=30, check=True)
+            if modifiers:
+                window.key_down(*modifiers)
+            window.key(key)
+            if modifiers:
+                window.key_up(*reversed(modifiers))
             time.sleep(delay_ms / 1000.0)
 
     def type_text(self, text, delay_ms=30):
-        self.focus()
-        subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], timeout=60,
-                       check=True)
+        self.focus().type(text, delay=delay_ms)
 
     def click(self, x, y, button=1):
-        window_id = self.focus()
-        subprocess.run(["xdotool", "mousemove", "--window", window_id, str(x), str(y), "click",
-                        str(button)], timeout=10, check=True)
+        window = self.focus()
+        window.mouse_move(x, y)
+        window.click(button)
 
     def screenshot(self, path=None):
-        return screenshot(self.window(), path)
+        return screenshot(self.window().id, path)
 
 
 def window_size(window_id):
@@ -439,18 +390,23 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(self._show_logs_on_failure)
 
     def _remove_folders(self):
-        for item in self._servers + self._clients:
-            item.folder.remove()
+        for server in self._servers:
+            server.folder.remove()
+        for client in self._clients:
+            client.remove()
 
     def _show_logs_on_failure(self):
-        outcome = getattr(self, "_outcome", None)
-        if outcome is None or outcome.success:
+        # The test's failures and errors (sub-tests included) are in the result already.
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        if result is None or not any(
+                test is self or getattr(test, "test_case", None) is self
+                for test, _ in result.failures + result.errors):
             return
         for server in self._servers:
             print(f"--- termserver log\n{server.log()[-4000:]}", file=sys.stderr)
         for client in self._clients:
-            print(f"--- zclient trace\n" + "\n".join(client.traces()[-40:]), file=sys.stderr)
-            tail = [line for line in client.stderr().splitlines() if TRACE_MARK not in line]
+            print("--- zclient trace\n" + "\n".join(client.traces()[-40:]), file=sys.stderr)
+            tail = client.stderr().splitlines()
             print("--- zclient stderr\n" + "\n".join(tail[-40:]), file=sys.stderr)
 
     def wait_exit(self, client, timeout=30):
@@ -459,5 +415,7 @@ class E2ETestCase(unittest.TestCase):
         return code
 
 
-__all__ = ["E2ETestCase", "TermServer", "ZClient", "Image", "Grid", "PALETTE", "wire", "wait_until",
-           "trace_lines_of", "decode_trace", "screenshot", "full_screen"]
+__all__ = ["E2ETestCase", "TermServer", "ZClient", "Image", "Grid", "PALETTE", "wire",
+           "wait_until", "screenshot", "full_screen", "main"]
+
+main = zemra_e2e.main

@@ -88,7 +88,7 @@ class TraceFollower:
         for line in data[:end].decode("latin-1").splitlines():
             if line.startswith("bench-"):
                 self.lines.append(line)
-            elif run.TRACE_MARK in line:
+            elif run.zemra_e2e.parse_debug_line(line) is not None:
                 match = re.search(r'Client:\s+(\d+)\s+SCR\s+1"', line)
                 if match:
                     self.last_screen = int(match.group(1))
@@ -108,11 +108,11 @@ def idle_cpu(args):
         time.sleep(3)  # let the start settle
         wineserver = prefix_wineserver()
         start = time.monotonic()
-        client_start = cpu_seconds(client.process.pid)
+        client_start = cpu_seconds(client.pid)
         server_start = cpu_seconds(wineserver) if wineserver else None
         time.sleep(args.seconds)
         elapsed = time.monotonic() - start
-        client_used = cpu_seconds(client.process.pid) - client_start
+        client_used = cpu_seconds(client.pid) - client_start
         print(f"idle session, {elapsed:.1f} s:")
         print(f"  zclient.exe  {client_used:.2f} CPU s = {100 * client_used / elapsed:.2f} % "
               f"of one core (goal <= 2 %)")
@@ -122,7 +122,7 @@ def idle_cpu(args):
     finally:
         client.stop()
         server.stop()
-        client.folder.remove()
+        client.remove()
         server.folder.remove()
 
 
@@ -166,7 +166,7 @@ def key_latency(args):
     finally:
         client.stop()
         server.stop()
-        client.folder.remove()
+        client.remove()
         server.folder.remove()
 
 
@@ -191,7 +191,7 @@ def resources(args):
                 "max_time": 9000}
     server = run.TermServer(scenario, max_time=9000)
     client = run.ZClient(["127.0.0.1", str(server.port), "app"], exe=bench_exe())
-    follower = TraceFollower(client.folder.file("stderr.txt"))
+    follower = TraceFollower(client.stderr_path)
     started = time.monotonic()
     try:
         for target in (args.first, args.total):
@@ -218,7 +218,7 @@ def resources(args):
     finally:
         client.stop()
         server.stop()
-        client.folder.remove()
+        client.remove()
         server.folder.remove()
 
 
