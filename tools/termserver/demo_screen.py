@@ -52,9 +52,10 @@ def menu_box():
     items = ["1  Customers", "2  Orders", "3  Inventory", "4  Reports", "5  Settings",
              "0  Exit"]
     for index, item in enumerate(items):
-        row = 2 + index * (1 if index < 5 else 2)
+        row = 2 + index if index < 5 else 9  # "Exit" stands apart near the bottom
         attr = MENU_SELECTED_ATTR if index == 1 else MENU_ITEM_ATTR
         box.put(row, 2, f" {item:<22} ", attr)
+    box.put(8, 0, "╟" + "─" * 26 + "╢", MENU_ATTR)
     return box
 
 

@@ -9,9 +9,9 @@
       Time inside the client from the dispatch of WM_KEYDOWN to the send call of its
       key line, per key press, from zclient_bench.exe (zclient.exe with measuring
       hooks, see bench_hooks.cpp). Goal: at most 1 ms.
-  session_bench.py resources  [--first 1000] [--total 100000]
-      Memory and GDI objects of zclient_bench.exe after the first and after the total
-      number of command blocks (full-screen SCR commands, two screens in turn, so each
+  session_bench.py resources  [--points 1000,100000]
+      Memory and GDI objects of zclient_bench.exe after each given number of command
+      blocks (full-screen SCR commands, two screens in turn, so each
       block repaints the whole window). Goal: flat (within 1 MiB, equal GDI counts).
       One block is applied per 10 ms receive tick: 100,000 blocks take 17 minutes or more.
 
@@ -182,39 +182,62 @@ def screens():
     return variants
 
 
+def proc_memory(pid):
+    """Resident and virtual size of a process in bytes, from /proc/<pid>/status."""
+    values = {}
+    with open(f"/proc/{pid}/status") as handle:
+        for line in handle:
+            if line.startswith(("VmRSS:", "VmSize:")):
+                name, amount, _ = line.split()
+                values[name[:-1]] = int(amount) * 1024
+    return values
+
+
 def resources(args):
-    later = args.total - args.first
-    scenario = {"steps": [{"op": "flood", "count": args.first, "variants": screens()},
-                          {"op": "wait_key", "code": -40, "timeout": 600},  # F11
-                          {"op": "flood", "count": later, "variants": screens()},
-                          {"op": "wait_key", "code": DONE, "timeout": 7200}],
-                "max_time": 9000}
+    points = sorted({int(point) for point in args.points.split(",")})
+    steps = []
+    done = 0
+    for point in points:
+        steps.append({"op": "flood", "count": point - done, "variants": screens()})
+        steps.append({"op": "wait_key", "code": -40, "timeout": 7200})  # F11
+        done = point
+    steps[-1] = {"op": "wait_key", "code": DONE, "timeout": 7200}
+    scenario = {"steps": steps, "max_time": 9000}
     server = run.TermServer(scenario, max_time=9000)
     client = run.ZClient(["127.0.0.1", str(server.port), "app"], exe=bench_exe())
     follower = TraceFollower(client.stderr_path)
     started = time.monotonic()
+    readings = []
     try:
-        for target in (args.first, args.total):
-            if not run.wait_until(lambda: follower.poll() >= target, 9000, 1.0):
+        for index, point in enumerate(points):
+            if not run.wait_until(lambda: follower.poll() >= point, 9000, 1.0):
                 raise SystemExit(f"stopped at block {follower.last_screen}")
             time.sleep(0.5)
             client.keys("F11")
-            run.wait_until(lambda: follower.poll() is not None and len(
-                [line for line in follower.lines if "resources" in line]) >= (
-                1 if target == args.first else 2), 30)
-            print(f"  {target} blocks after {time.monotonic() - started:.0f} s", flush=True)
+
+            def reading():
+                follower.poll()
+                lines = [line for line in follower.lines if line.startswith("bench-resources")]
+                return lines[index] if len(lines) > index else None
+
+            line = run.wait_until(reading, 30, 0.2)
+            if not line:
+                raise SystemExit("no reading")
+            values = dict(item.split("=") for item in line.split()[1:])
+            values.update({key.lower(): str(value)
+                           for key, value in proc_memory(client.pid).items()})
+            readings.append((point, values))
+            print(f"  {point} blocks after {time.monotonic() - started:.0f} s", flush=True)
         client.keys("F10")
         client.wait(60)
-        readings = [dict(item.split("=") for item in line.split()[1:])
-                    for line in follower.lines if line.startswith("bench-resources")]
-        if len(readings) < 2:
-            raise SystemExit("missing readings")
-        first, last = readings[0], readings[1]
-        print(f"after {args.first} and {args.total} blocks:")
-        for key, unit in (("private", "bytes"), ("workingset", "bytes"), ("gdi", "objects"),
-                          ("user", "objects")):
-            delta = int(last[key]) - int(first[key])
-            print(f"  {key:10} {first[key]:>12} -> {last[key]:>12} {unit} ({delta:+d})")
+        keys = [("private", "bytes"), ("workingset", "bytes"), ("vmrss", "bytes"),
+                ("vmsize", "bytes"), ("gdi", "objects"), ("user", "objects")]
+        print("blocks      " + "".join(f"{key:>14}" for key, _ in keys))
+        for point, values in readings:
+            print(f"{point:<12}" + "".join(f"{values[key]:>14}" for key, _ in keys))
+        first, last = readings[0][1], readings[-1][1]
+        print("change      " + "".join(f"{int(last[key]) - int(first[key]):>+14d}"
+                                       for key, _ in keys))
     finally:
         client.stop()
         server.stop()
@@ -230,8 +253,8 @@ def main():
     keys = sub.add_parser("key-latency")
     keys.add_argument("--keys", type=int, default=150)
     memory = sub.add_parser("resources")
-    memory.add_argument("--first", type=int, default=1000)
-    memory.add_argument("--total", type=int, default=100000)
+    memory.add_argument("--points", default="1000,100000",
+                        help="block counts at which to take a reading (comma-separated)")
     args = parser.parse_args()
     {"idle-cpu": idle_cpu, "key-latency": key_latency, "resources": resources}[args.bench](args)
 
