@@ -67,31 +67,6 @@ bool isEmpty(const rt::Value& v) {
   return false;
 }
 
-rt::Value leadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  double value = 0;
-  int64_t integer = 0;
-  int integerDigits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++integerDigits) {
-    value = value * 10 + (text[i] - '0');
-    if (integerDigits < 18) integer = integer * 10 + (text[i] - '0');
-  }
-  if (i < text.size() && text[i] == '.') {
-    int decimals = 0;
-    double scale = 1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals) {
-      scale /= 10;
-      value += (text[i] - '0') * scale;
-    }
-    return rt::Value::number(negative ? -value : value, decimals);
-  }
-  if (integerDigits > 18) return rt::Value::number(negative ? -value : value, 0);
-  return rt::Value::integer(negative ? -integer : integer);
-}
-
 int clampToInt(double d) {
   if (std::isnan(d)) return 0;
   d = std::trunc(d);
@@ -104,27 +79,7 @@ int clampToInt(double d) {
   return static_cast<int>(d);
 }
 
-int leadingInt(std::string_view text) { return clampToInt(leadingNumber(text).asDouble()); }
-
-std::vector<std::string> splitFields(std::string_view text, char separator) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string_view::npos;
-       at = text.find(separator, start)) {
-    fields.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  fields.emplace_back(text.substr(start));
-  return fields;
-}
-
-std::string centred(std::string_view text, int width) {
-  if (width <= 0) return {};
-  const size_t w = static_cast<size_t>(width);
-  if (text.size() >= w) return std::string(text.substr(0, w));
-  const size_t left = (w - text.size()) / 2;
-  return std::string(left, ' ') + std::string(text) + std::string(w - text.size() - left, ' ');
-}
+int leadingInt(std::string_view text) { return clampToInt(rt::leadingNumber(text).asDouble()); }
 
 rt::Value boundError(size_t n, int64_t i) {
   rt::ErrorInfo error;

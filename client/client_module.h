@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/text_tools.h"
 #include "runtime/value.h"
 #include "runtime/vm.h"
 
@@ -50,22 +51,11 @@ inline constexpr const char* kModuleName = "ZCLIENT";
 bool isEmpty(const rt::Value& v);
 bool isBlankText(std::string_view text);
 
-// The leading number of a text, as the runtime's VAL reads it: leading blanks
-// skipped, optional sign, digits and at most one decimal point; 0 when the text does
-// not begin with a number. An integer when there is no decimal point.
-rt::Value leadingNumber(std::string_view text);
-// The same cut to an int (toward zero, clamped to the int range).
+// The number of a text (rt::leadingNumber, as VAL reads it) cut to an int: toward
+// zero, clamped to the int range.
 int leadingInt(std::string_view text);
 // A number value as an int, cut toward zero and clamped to the int range.
 int clampToInt(double d);
-
-// Splits at every occurrence of the separator, keeping empty fields; an empty text
-// gives one empty field (BS_ATOKENS with a one-character separator).
-std::vector<std::string> splitFields(std::string_view text, char separator);
-
-// Centres text in a field of the given width: the blanks on the left are half the
-// spare width, rounded down; a longer text keeps its first `width` characters.
-std::string centred(std::string_view text, int width);
 
 // Element i (1-based) of a field list; a missing element raises the runtime's array
 // bound error through the error handler and yields the handler's substitute as text.

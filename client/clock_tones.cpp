@@ -106,11 +106,11 @@ rt::Value SETCLOCKINFO(rt::Args& args) {
       rt::argumentError("BS_ATOKENS", args);  // the text splitter's argument error
       return previous;
     }
-    const std::vector<std::string> pieces = splitFields(args[1].asText(), ';');
+    const std::vector<std::string> pieces = rt::splitText(args[1].asText(), ";");
     if (pieces.size() >= 3) {
       rt::Value info = rt::Value::newArray(0);
-      info.asArray()->push_back(leadingNumber(pieces[0]));
-      info.asArray()->push_back(leadingNumber(pieces[1]));
+      info.asArray()->push_back(rt::leadingNumber(pieces[0]));
+      info.asArray()->push_back(rt::leadingNumber(pieces[1]));
       info.asArray()->push_back(rt::Value::text(pieces[2]));
       s.clockInfo = info;
     }

@@ -6,8 +6,6 @@
 // as many bytes as the region has cells.
 #include "client/command_stream.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,15 +14,12 @@
 #include "client/client_module.h"
 #include "client/trace_output.h"
 #include "runtime/compiler.h"
+#include "runtime/inflate.h"
 #include "runtime/terminal.h"
 
 namespace client {
 
 namespace {
-
-// Output room handed to zlib per step: memory grows with what the stream really
-// holds, never with what a header claims.
-constexpr size_t kInflateStep = 64 * 1024;
 
 void traceCommand(const char* tag) {
   ClientState& s = state();
@@ -33,7 +28,7 @@ void traceCommand(const char* tag) {
 }
 
 void applyCursor(const std::string& payload) {
-  const std::vector<std::string> fields = splitFields(payload, ';');
+  const std::vector<std::string> fields = rt::splitText(payload, ";");
   const int row = leadingInt(fieldAt(fields, 1));
   const int col = leadingInt(fieldAt(fields, 2));
   rt::setCursorPos(row, col);
@@ -127,52 +122,22 @@ std::vector<std::string> splitBySeparator(std::string& text, std::string_view se
 }
 
 std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity) {
-  constexpr uint64_t kLargest = SIZE_MAX - 1;
-  const size_t limit = capacity <= 0 ? 0
-                       : static_cast<uint64_t>(capacity) >= kLargest
-                           ? kLargest
-                           : static_cast<size_t>(capacity);
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return std::nullopt;
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-  zs.avail_in = static_cast<uInt>(stream.size());
-  std::string out;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    // One byte of room past the limit tells a stream that would inflate to more.
-    const size_t room = std::min(kInflateStep, limit + 1 - out.size());
-    const size_t used = out.size();
-    out.resize(used + room);
-    zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-    zs.avail_out = static_cast<uInt>(room);
-    status = inflate(&zs, Z_NO_FLUSH);
-    out.resize(used + room - zs.avail_out);
-    if (out.size() > limit) status = Z_BUF_ERROR;
-  }
-  inflateEnd(&zs);
-  if (status != Z_STREAM_END) return std::nullopt;
-  return out;
+  const uint64_t cells = capacity <= 0 ? 0 : static_cast<uint64_t>(capacity);
+  return rt::inflateStream(stream, static_cast<size_t>(std::min<uint64_t>(cells, SIZE_MAX)));
 }
 
 std::string mixPlanes(const std::optional<std::string>& characters,
                       const std::optional<std::string>& attributes) {
   if (!characters) return {};
-  const std::string& chars = *characters;
-  if (attributes && attributes->empty()) return chars;
-  std::string cells(chars.size() * 2, '\0');
-  for (size_t i = 0; i < chars.size(); ++i) {
-    cells[2 * i] = chars[i];
-    cells[2 * i + 1] = attributes ? (*attributes)[i % attributes->size()] : kFallbackAttribute;
-  }
-  return cells;
+  return rt::interleave(*characters, attributes ? *attributes : std::string(1, kFallbackAttribute));
 }
 
 void applyScreenRegion(std::string_view payload) {
   std::string rest(payload);
   const std::vector<std::string> pieces = splitBySeparator(rest, kPieceSeparator);
-  const std::vector<std::string> header = splitFields(fieldAt(pieces, 1), ';');
+  const std::vector<std::string> header = rt::splitText(fieldAt(pieces, 1), ";");
   std::array<double, 5> numbers{};
-  for (int i = 0; i < 5; ++i) numbers[i] = leadingNumber(fieldAt(header, i + 1)).asDouble();
+  for (int i = 0; i < 5; ++i) numbers[i] = rt::leadingNumber(fieldAt(header, i + 1)).asDouble();
   const int top = clampToInt(numbers[0]);
   const int left = clampToInt(numbers[1]);
   const int bottom = clampToInt(numbers[2]);

@@ -199,7 +199,7 @@ rt::Value EXEFILEPATH(rt::Args&) { return rt::Value::text(exeFilePath()); }
 rt::Value WVTINITFONT(rt::Args&) {
   const ConfigEnvironment& environment = configEnvironment();
   std::string face = environment.environment("ZemraFont").value_or(std::string());
-  rt::Value height = leadingNumber(environment.environment("ZemraFontSize").value_or(""));
+  rt::Value height = rt::leadingNumber(environment.environment("ZemraFontSize").value_or(""));
 
   callScript("WVT_SETCODEPAGE", {rt::Value::integer(255)});
   // Host and terminal in the same code page: characters pass untranslated.
@@ -218,14 +218,17 @@ rt::Value WVTINITFONT(rt::Args&) {
 }
 
 rt::Value BUILDLOGIN(rt::Args& args) {
-  const int width = rt::maxCol() + 1;
+  const size_t width = static_cast<size_t>(rt::maxCol()) + 1;
+  const auto centred = [width](std::string_view text) {
+    return rt::padText(text, width, rt::PadSide::Centre);
+  };
   const std::string address = args.text(1);
   const std::string port = args.text(2);
-  say(0, centred("Zemra Client 0.9.04-F", width), "W+/r");
-  say(10, centred("...Please Wait...", width), "W+/N");
-  say(12, centred("Securing Server Connection", width), "W+/N");
-  say(13, centred("Address[ " + address + " ]  Port[ " + port + " ]", width), "W+/N");
-  say(rt::maxRow(), centred(kSlogan, width), "W+/r");
+  say(0, centred("Zemra Client 0.9.04-F"), "W+/r");
+  say(10, centred("...Please Wait..."), "W+/N");
+  say(12, centred("Securing Server Connection"), "W+/N");
+  say(13, centred("Address[ " + address + " ]  Port[ " + port + " ]"), "W+/N");
+  say(rt::maxRow(), centred(kSlogan), "W+/r");
   return rt::Value();
 }
 

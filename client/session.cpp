@@ -31,7 +31,9 @@ std::string errorTextOf(const rt::Value& connection) {
 // Writes a text centred across the screen on a row, from column 0, in "w+/n",
 // without moving the cursor.
 void writeCentredRow(int row, std::string_view text) {
-  rt::writeAt(row, 0, centred(text, rt::maxCol() + 1), rt::colourPairToAttribute("w+/n"));
+  const std::string centred =
+      rt::padText(text, static_cast<size_t>(rt::maxCol()) + 1, rt::PadSide::Centre);
+  rt::writeAt(row, 0, centred, rt::colourPairToAttribute("w+/n"));
 }
 
 double secondsOfDay() { return rt::platform().secondsOfDay(); }
@@ -81,7 +83,7 @@ rt::Value MAIN(rt::Args& args) {
   callScript("INETINIT");
   callScript("BUILDLOGIN", {rt::Value::text(address), rt::Value::text(port)});
 
-  rt::Value login = callScript("INETCONNECT", {rt::Value::text(address), leadingNumber(port)});
+  rt::Value login = callScript("INETCONNECT", {rt::Value::text(address), rt::leadingNumber(port)});
   if (errorCodeOf(login) != 0) {
     writeCentredRow(17, "Can't connect with " + address + " : " + errorTextOf(login));
     writeCentredRow(18, "Press a key to terminate the program...");
@@ -137,8 +139,8 @@ rt::Value TRMSERVESERVER(rt::Args& args) {
   const rt::Value address = rt::Value::text(args.text(2));
 
   const double start = secondsOfDay();
-  const std::vector<std::string> fields = splitFields(args.text(3), ';');
-  const rt::Value port = leadingNumber(fieldAt(fields, 2));
+  const std::vector<std::string> fields = rt::splitText(args.text(3), ";");
+  const rt::Value port = rt::leadingNumber(fieldAt(fields, 2));
 
   s.commSocket = callScript("INETCONNECT", {address, port});
   while (errorCodeOf(s.commSocket) != 0) {

@@ -4,7 +4,7 @@ set(rt_core_sources
   dates.cpp format.cpp operators.cpp object.cpp gc.cpp
   lexer.cpp parser.cpp nodes.cpp block.cpp
   library.cpp lib_control.cpp lib_value.cpp lib_text.cpp lib_number.cpp lib_date.cpp
-  lib_array.cpp lib_file.cpp lib_extras.cpp
+  lib_array.cpp lib_file.cpp lib_extras.cpp text_tools.cpp inflate.cpp
 )
 list(TRANSFORM rt_core_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_library(rt_core STATIC ${rt_core_sources})

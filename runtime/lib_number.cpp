@@ -4,40 +4,17 @@
 #include "runtime/format.h"
 #include "runtime/library.h"
 #include "runtime/operators.h"
+#include "runtime/text_tools.h"
 
 namespace rt::library {
 
 namespace {
 
-// VAL(text): leading blanks skipped, an optional sign, digits with at most one
-// decimal point; the number carries as many decimals as the text wrote. 0 when the
-// text does not begin with a number.
+// VAL(text): the leading number of the text (leadingNumber).
 Value fnVal(Args& args) {
   Value substitute;
   if (!needText(args, 1, "VAL", substitute)) return substitute;
-  const std::string& s = args[1].asText();
-  size_t pos = 0;
-  while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t')) ++pos;
-  std::string digits;
-  if (pos < s.size() && (s[pos] == '-' || s[pos] == '+')) digits += s[pos++];
-  bool point = false, any = false;
-  int decimals = 0;
-  for (; pos < s.size(); ++pos) {
-    const char c = s[pos];
-    if (c >= '0' && c <= '9') {
-      digits += c;
-      any = true;
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      digits += c;
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!any) return Value::integer(0);
-  if (!point && digits.size() <= 18) return Value::integer(std::stoll(digits));
-  return Value::number(std::strtod(digits.c_str(), nullptr), decimals);
+  return leadingNumber(args[1].asText());
 }
 
 // STR(n [, width [, decimals]]).

@@ -5,6 +5,7 @@
 #include "runtime/dates.h"
 #include "runtime/format.h"
 #include "runtime/library.h"
+#include "runtime/text_tools.h"
 
 namespace rt::library {
 
@@ -142,9 +143,7 @@ bool padSource(const Value& v, std::string& out) {
   }
 }
 
-enum class Side { Left, Right, Centre };
-
-Value pad(Args& args, const char* function, Side side) {
+Value pad(Args& args, const char* function, PadSide side) {
   std::string s;
   if (!padSource(args[1], s) || !args[2].isNumber()) return Value::text("");
   const size_t width = countArg(args, 2);
@@ -152,23 +151,11 @@ Value pad(Args& args, const char* function, Side side) {
     return substituteError(kGenStringOverflow, 1234, function, {args[1], args[2]});
   }
   const char fill = args[3].isText() && !args[3].asText().empty() ? args[3].asText()[0] : ' ';
-  if (s.size() >= width) return Value::text(s.substr(0, width));  // all three keep the left part
-  const size_t missing = width - s.size();
-  switch (side) {
-    case Side::Left:
-      return Value::text(std::string(missing, fill) + s);
-    case Side::Right:
-      return Value::text(s + std::string(missing, fill));
-    case Side::Centre: {
-      const size_t before = missing / 2;
-      return Value::text(std::string(before, fill) + s + std::string(missing - before, fill));
-    }
-  }
-  return Value::text(s);
+  return Value::text(padText(s, width, side, fill));
 }
-Value fnPadL(Args& args) { return pad(args, "PADL", Side::Left); }
-Value fnPadR(Args& args) { return pad(args, "PADR", Side::Right); }
-Value fnPadC(Args& args) { return pad(args, "PADC", Side::Centre); }
+Value fnPadL(Args& args) { return pad(args, "PADL", PadSide::Left); }
+Value fnPadR(Args& args) { return pad(args, "PADR", PadSide::Right); }
+Value fnPadC(Args& args) { return pad(args, "PADC", PadSide::Centre); }
 
 Value fnSpace(Args& args) {
   Value substitute;

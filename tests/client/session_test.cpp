@@ -13,7 +13,11 @@ using client::state;
 
 const std::string kMarker = "|/END\\|";
 
-std::string centredRow(const std::string& text) { return client::centred(text, 80); }
+// A row of 80 columns with the text centred: half the spare blanks, rounded down, left.
+std::string centredRow(std::string_view text) {
+  const size_t left = (80 - text.size()) / 2;
+  return std::string(left, ' ') + std::string(text) + std::string(80 - text.size() - left, ' ');
+}
 
 std::string number10(int64_t n) {
   std::string digits = std::to_string(n);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core_fixture.h"
@@ -76,6 +77,13 @@ TEST_F(LibraryTest, ValReadsTheLeadingNumber) {
     EXPECT_DOUBLE_EQ(v.asDouble(), c.value) << c.text;
     EXPECT_EQ(v.decimals(), c.decimals) << c.text;
   }
+  // Up to 18 digits read exactly as an integer, whatever the sign.
+  for (const char* text : {"-123456789012345678", "+123456789012345678", "123456789012345678"}) {
+    const Value v = callByName("VAL", {Value::text(text)});
+    ASSERT_TRUE(v.isInteger()) << text;
+    EXPECT_EQ(v.asInteger(), std::strtoll(text, nullptr, 10)) << text;
+  }
+  EXPECT_FALSE(callByName("VAL", {Value::text("1234567890123456789")}).isInteger());
 }
 
 TEST_F(LibraryTest, TextFunctions) {
@@ -98,6 +106,8 @@ TEST_F(LibraryTest, TextFunctions) {
       {"PADL('ab', 4)", "  ab"},
       {"PADR('ab', 4, '*')", "ab**"},
       {"PADC('ab', 5)", " ab  "},
+      {"PADC('abc', 6, '*')", "*abc**"},
+      {"PADC('abcdef', 4)", "abcd"},
       {"PADL('abcdef', 3)", "abc"},
       {"PADL(42, 5)", "   42"},
       {"PADR(NIL, 3)", ""},
