@@ -1,6 +1,8 @@
-// Replays fuzz inputs through the same entry point without libFuzzer: every file
-// given, or every file of a directory given. Exits 0 when all ran (a finding shows
-// as a crash or a sanitizer report, as in the fuzzer itself).
+// Replays fuzz inputs through a target's libFuzzer entry point without libFuzzer:
+// every file given, or every file of a directory given. Exits 0 when all ran (a
+// finding shows as a crash or a sanitizer report, as in the fuzzer itself). Linked
+// with the entry file of each target (zemra_fuzz_target in CMakeLists.txt).
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "block_fuzz_target.h"
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> inputs;
@@ -29,7 +31,7 @@ int main(int argc, char** argv) {
   for (const auto& path : inputs) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fuzz::runBlockBody(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("replayed %zu inputs\n", inputs.size());
   return 0;

@@ -1,0 +1,30 @@
+#!/bin/bash
+# Builds a libFuzzer target with clang and runs it.
+#   tools/fuzz/run.sh client|runtime [seconds]     (default 600)
+# client fuzzes the command stream, runtime the code-block compiler and evaluator.
+# The working corpus lives in build/fuzz/<subject>-corpus, seeded from the subject's
+# corpus/; new findings (crash-*, leak-*, timeout-*) land in build/fuzz/.
+set -euo pipefail
+subject=${1:-}
+case "$subject" in
+  client) target=client_command_fuzzer dict=command.dict max_len=16384 ;;
+  runtime) target=runtime_block_fuzzer dict=block.dict max_len=2048 ;;
+  *)
+    echo "usage: $0 client|runtime [seconds]" >&2
+    exit 2
+    ;;
+esac
+here=$(cd "$(dirname "$0")/$subject" && pwd)
+root=$(cd "$here/../../.." && pwd)
+seconds=${2:-600}
+build=$root/build/fuzz
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  -DZEMRA_SANITIZE=ON -DZEMRA_FUZZ=ON > "$build.configure.log"
+cmake --build "$build" -j4 --target "$target"
+mkdir -p "$build/$subject-corpus"
+cp -n "$here"/corpus/* "$build/$subject-corpus/" 2>/dev/null || true
+cd "$build"
+exec "./tools/fuzz/$subject/$target" "$build/$subject-corpus" \
+  -dict="$here/$dict" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  -max_len="$max_len" -print_final_stats=1
