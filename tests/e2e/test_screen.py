@@ -5,7 +5,7 @@ import re
 from zclient_session import PALETTE, E2ETestCase, full_screen, Grid, main, wait_until
 
 DONE = -9  # F10 ends the scenarios below
-BLUE, RED, GREEN = PALETTE[1], PALETTE[4], PALETTE[2]
+BLUE, RED, GREEN, WHITE = PALETTE[1], PALETTE[4], PALETTE[2], PALETTE[15]
 
 
 def region(top, left, bottom, right, attr, **extra):
@@ -79,6 +79,23 @@ class ScreenTest(E2ETestCase):
             [{"commands": [region(3, 5, 6, 24, 0x4E, damage_attrs=True)]}], 2)
         self.assertIsNone(image.bbox([RED]), "the damaged plane's own colours must not show")
         self.assertCells(image, Grid.fit(image, [BLUE, GREEN]), (3, 5, 6, 24), GREEN)
+        self.finish(client)
+
+    def test_box_drawing_bytes_draw_lines(self):
+        # Code page 437 on the OEM font: 0xC4 is a horizontal line through the whole
+        # cell, 0xB3 a vertical one (the ANSI set would show accented letters instead).
+        lines = region(10, 20, 11, 29, 0x1F, put=[[0, 0, "─" * 10], [1, 0, "│" * 10]])
+        server, client, image = self.play([{"commands": [lines]}], 2)
+        grid = Grid.fit(image, [BLUE])  # white is also in the caption
+        for col in range(20, 30):
+            left, top, right, bottom = grid.cells(10, col, 10, col)
+            full_rows = [y for y in range(top, bottom + 1)
+                         if all(image.pixel(x, y) == WHITE for x in range(left, right + 1))]
+            self.assertTrue(full_rows, f"no line across cell (10, {col})")
+            left, top, right, bottom = grid.cells(11, col, 11, col)
+            full_columns = [x for x in range(left, right + 1)
+                            if all(image.pixel(x, y) == WHITE for y in range(top, bottom + 1))]
+            self.assertTrue(full_columns, f"no line down cell (11, {col})")
         self.finish(client)
 
 
