@@ -2,7 +2,9 @@
 // Counts the ExtTextOutA calls of one repaint and times a repaint through the
 // window procedure against the floor: the same text output calls replayed in a
 // bare loop on the same window (inside BeginPaint / EndPaint, with the run's
-// colours set as every run needs). Prints the ratio; the goal is at most 1.2.
+// colours set as every run needs) as the window's WM_PAINT handler, reached
+// through the same InvalidateRect / UpdateWindow path. Prints the ratio; the goal
+// is at most 1.2.
 //
 // Run under Wine on a display, for example:
 //   DISPLAY=:52 WINEPREFIX=/tmp/wine-x wine build/win32/tools/bench/console/console_repaint_bench.exe
@@ -86,27 +88,44 @@ double timeDriver(HWND window, int repeats) {
   return (seconds() - start) / repeats;
 }
 
+// The floor: the window's WM_PAINT answered by a bare loop of the recorded text
+// output calls (with the colours each run needs), through the same message path.
+struct Floor {
+  HFONT font = nullptr;
+  const std::vector<TextCall>* calls = nullptr;
+  bool colours = true;
+  WNDPROC consoleProc = nullptr;
+} floorState;
+
+LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return CallWindowProcA(floorState.consoleProc, window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  SelectObject(dc, floorState.font);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  for (const TextCall& call : *floorState.calls) {
+    if (floorState.colours) {
+      SetTextColor(dc, call.text);
+      SetBkColor(dc, call.background);
+    }
+    ExtTextOutA(dc, call.x, call.y, call.options, &call.box, call.bytes.data(),
+                static_cast<UINT>(call.bytes.size()),
+                call.widths.empty() ? nullptr : call.widths.data());
+  }
+  EndPaint(window, &paint);
+  return 0;
+}
+
 double timeFloor(HWND window, HFONT font, const std::vector<TextCall>& calls, int repeats,
                  bool colours) {
-  const double start = seconds();
-  for (int i = 0; i < repeats; ++i) {
-    InvalidateRect(window, nullptr, FALSE);
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    SelectObject(dc, font);
-    SetTextAlign(dc, TA_LEFT | TA_TOP);
-    for (const TextCall& call : calls) {
-      if (colours) {
-        SetTextColor(dc, call.text);
-        SetBkColor(dc, call.background);
-      }
-      ExtTextOutA(dc, call.x, call.y, call.options, &call.box, call.bytes.data(),
-                  static_cast<UINT>(call.bytes.size()),
-                  call.widths.empty() ? nullptr : call.widths.data());
-    }
-    EndPaint(window, &paint);
-  }
-  return (seconds() - start) / repeats;
+  floorState.font = font;
+  floorState.calls = &calls;
+  floorState.colours = colours;
+  floorState.consoleProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(floorProc)));
+  const double time = timeDriver(window, repeats);
+  SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(floorState.consoleProc));
+  return time;
 }
 
 double median(std::vector<double> values) {
@@ -133,12 +152,13 @@ int main() {
   HWND window = record->windowHandle;
   pump(record);
 
-  constexpr int kRepeats = 200;
-  constexpr int kRounds = 7;
+  constexpr int kRepeats = 25;
+  constexpr int kRounds = 41;
   std::printf("console window: full 80 x 25 repaint, %d repaints x %d rounds, median\n", kRepeats,
               kRounds);
+  std::printf("floor: the same ExtTextOutA calls with their colours; bare: without colours\n");
   std::printf("%-12s %10s %14s %14s %14s %8s %12s\n", "runs/row", "ExtTextOut", "driver us",
-              "floor us", "text-only us", "ratio", "ratio(text)");
+              "floor us", "bare us", "ratio", "ratio(bare)");
   for (int runs : {1, 3, 80}) {
     fill(t, runs);
     t->ops.Refresh(t);
