@@ -74,11 +74,14 @@ bool wvt_AddToTable(WvtWindow* record) {
   WindowTable& table = windowTable();
   TableLock hold;
   if (table.count >= WVT_MAX_WINDOWS) return false;
+  // The first live record brings the window class (a refusal ends the program, so
+  // it is asked before the record takes a slot).
+  if (table.count == 0) wvt_DeclareWindowClass(record->instance);
   int slot = 0;
   while (table.slots[slot]) ++slot;
   table.slots[slot] = record;
   record->tableIndex = slot;
-  if (++table.count == 1) wvt_DeclareWindowClass(record->instance);
+  ++table.count;
   return true;
 }
 

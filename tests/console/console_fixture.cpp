@@ -48,12 +48,16 @@ CalloutLog& calloutLog() {
   return log;
 }
 
+rt::PortablePlatform& testPlatform() {
+  static TestPlatform platform;
+  return platform;
+}
+
 void prepareRuntime() {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
-  static TestPlatform platform;
-  rt::setPlatform(&platform);
+  rt::setPlatform(&testPlatform());
   rt::registerModule("WVTTEST", {{"WVT_KEY", onKey},
                                  {"WVT_TIMER", onTimer},
                                  {"WVT_SETFOCUS", onSetFocus},

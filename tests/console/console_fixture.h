@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console_internal.h"
+#include "runtime/platform.h"
 #include "runtime/terminal.h"
 
 namespace wvt_test {
@@ -28,9 +29,10 @@ struct CalloutLog {
 };
 CalloutLog& calloutLog();
 
-// Installs the platform, registers the call-outs and starts the script machine
-// once per test program.
+// Installs the platform and registers the call-outs once per test program.
 void prepareRuntime();
+// The platform the tests run on (it keeps the debug-output lines).
+rt::PortablePlatform& testPlatform();
 
 // A terminal object that runs the console driver. The window is created on demand.
 class ConsoleTerminal {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/settings.h"
 #include "tests/console/console_fixture.h"
 
 namespace {
@@ -488,6 +492,68 @@ TEST(WindowCreateTest, ExitReleasesTheWindow) {
     ASSERT_TRUE(IsWindow(window));
   }
   EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Trace lines of the operations at level 5
+
+std::string format(const char* pattern, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(line, sizeof(line), pattern, args);
+  va_end(args);
+  return line;
+}
+
+class TraceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wvt_test::testPlatform().debugLines.clear();
+    rt::settings().traceLevel = 5;
+  }
+  void TearDown() override { rt::settings().traceLevel = 0; }
+  const std::vector<std::string>& lines() { return wvt_test::testPlatform().debugLines; }
+  bool traced(const std::string& line) {
+    return std::find(lines().begin(), lines().end(), line) != lines().end();
+  }
+};
+
+TEST_F(TraceTest, OperationsWriteTheirLineAtLevelFive) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  void* p = t;
+  EXPECT_TRUE(traced(format("wvt_Init(%p,%p,%p,%p)", p, reinterpret_cast<void*>(0),
+                            reinterpret_cast<void*>(1), reinterpret_cast<void*>(2))));
+  t->ops.Version(t, 1);
+  EXPECT_TRUE(traced(format("wvt_Version(%p,%d)", p, 1)));
+  t->ops.SetMode(t, 30, 90);
+  EXPECT_TRUE(traced(format("wvt_SetMode(%p,%d,%d)", p, 30, 90)));
+  t->ops.ReadKey(t, 255);
+  EXPECT_TRUE(traced(format("wvt_ReadKey(%p,%d)", p, 255)));
+  t->ops.Tone(t, 0.0, 0.0);
+  EXPECT_TRUE(traced(format("wvt_Tone(%p,%lf,%lf)", p, 0.0, 0.0)));
+  t->ops.mouse_ButtonState(t, 2);
+  EXPECT_TRUE(traced(format("wvt_mouse_ButtonState(%p,%i)", p, 2)));
+  t->ops.mouse_CountButton(t);
+  EXPECT_TRUE(traced(format("wvt_mouse_CountButton(%p)", p)));
+  t->ops.mouse_IsPresent(t);
+  EXPECT_TRUE(traced(format("wvt_mouse_IsPresent(%p)", p)));
+  console.put(0, 0, "x", 0x07);
+  console.refresh();
+  EXPECT_TRUE(traced(format("wvt_Redraw(%p,%d,%d,%d)", p, 0, 0, 1)));
+  EXPECT_TRUE(traced(format("wvt_Refresh(%p)", p)));
+}
+
+TEST_F(TraceTest, NothingIsTracedBelowLevelFive) {
+  rt::settings().traceLevel = 4;
+  ConsoleTerminal console;
+  console.terminal()->ops.Version(console.terminal(), 0);
+  for (const std::string& line : lines()) EXPECT_NE(line.rfind("wvt_", 0), 0u) << line;
 }
 
 }  // namespace
