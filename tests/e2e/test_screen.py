@@ -9,9 +9,9 @@ BLUE, RED, GREEN, WHITE = PALETTE[1], PALETTE[4], PALETTE[2], PALETTE[15]
 
 
 def region(top, left, bottom, right, attr, **extra):
-    spec = {"top": top, "left": left, "bottom": bottom, "right": right, "attr": attr}
-    spec.update(extra)
-    return {"scr": spec}
+    layout = {"top": top, "left": left, "bottom": bottom, "right": right, "attr": attr}
+    layout.update(extra)
+    return {"scr": layout}
 
 
 class ScreenTest(E2ETestCase):

@@ -355,10 +355,10 @@ class Grid:
 
 
 def full_screen(attr, text_rows=(), **extra):
-    """An "scr" spec for the whole 25 x 80 screen in one attribute, with optional rows."""
-    spec = {"top": 0, "left": 0, "bottom": 24, "right": 79, "attr": attr, "put": list(text_rows)}
-    spec.update(extra)
-    return {"scr": spec}
+    """An "scr" layout for the whole 25 x 80 screen in one attribute, with optional rows."""
+    layout = {"top": 0, "left": 0, "bottom": 24, "right": 79, "attr": attr, "put": list(text_rows)}
+    layout.update(extra)
+    return {"scr": layout}
 
 
 class E2ETestCase(unittest.TestCase):

@@ -62,32 +62,32 @@ def _bytes(value, what):
     raise ScenarioError(f"{what}: expected text or bytes, not {type(value).__name__}")
 
 
-def region(spec):
-    """The Region an "scr" spec describes, filled in."""
-    lines = spec.get("lines", [])
-    top, left = spec.get("top", 0), spec.get("left", 0)
-    bottom = spec.get("bottom", top + max(len(lines), 1) - 1)
-    right = spec.get("right", left + max([len(line) for line in lines] + [1]) - 1)
-    area = wire.Region(top, left, bottom, right, spec.get("fill", " "), spec.get("attr", 0x07))
+def region(layout):
+    """The Region an "scr" layout describes, filled in."""
+    lines = layout.get("lines", [])
+    top, left = layout.get("top", 0), layout.get("left", 0)
+    bottom = layout.get("bottom", top + max(len(lines), 1) - 1)
+    right = layout.get("right", left + max([len(line) for line in lines] + [1]) - 1)
+    area = wire.Region(top, left, bottom, right, layout.get("fill", " "), layout.get("attr", 0x07))
     for row, line in enumerate(lines):
         area.put(row, 0, line)
-    for box in spec.get("boxes", []):
+    for box in layout.get("boxes", []):
         area.box(*box)
-    for item in spec.get("put", []):
+    for item in layout.get("put", []):
         area.put(*item)
-    for item in spec.get("paint", []):
+    for item in layout.get("paint", []):
         area.paint(*item)
     return area
 
 
-def scr_command(spec):
-    area = region(spec)
-    chars = _bytes(spec["char_plane"], "char_plane") if "char_plane" in spec else area.chars
-    attrs = _bytes(spec["attr_plane"], "attr_plane") if "attr_plane" in spec else area.attrs
+def scr_command(layout):
+    area = region(layout)
+    chars = _bytes(layout["char_plane"], "char_plane") if "char_plane" in layout else area.chars
+    attrs = _bytes(layout["attr_plane"], "attr_plane") if "attr_plane" in layout else area.attrs
     payload = wire.scr_payload(area.top, area.left, area.bottom, area.right, chars, attrs,
-                               damage_chars=spec.get("damage_chars", False),
-                               damage_attrs=spec.get("damage_attrs", False),
-                               header_length=spec.get("header_length"))
+                               damage_chars=layout.get("damage_chars", False),
+                               damage_attrs=layout.get("damage_attrs", False),
+                               header_length=layout.get("header_length"))
     return wire.command("SCR", payload)
 
 

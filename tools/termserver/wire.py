@@ -50,15 +50,15 @@ def _colour_letters(text):
     return value
 
 
-def attr_value(spec):
+def attr_value(given):
     """An attribute given as a number, or as a colour string."""
-    if isinstance(spec, int):
-        if not 0 <= spec <= 255:
-            raise WireError(f"attribute {spec} out of range")
-        return spec
-    if isinstance(spec, str):
-        return colour_attr(spec)
-    raise WireError(f"attribute must be a number or a colour string, not {spec!r}")
+    if isinstance(given, int):
+        if not 0 <= given <= 255:
+            raise WireError(f"attribute {given} out of range")
+        return given
+    if isinstance(given, str):
+        return colour_attr(given)
+    raise WireError(f"attribute must be a number or a colour string, not {given!r}")
 
 
 def encode_text(text):

@@ -175,10 +175,10 @@ def screens():
     variants = []
     for variant in range(2):
         lines = [(f"{variant}{row:02d} " + "Zemra " * 14)[:80] for row in range(25)]
-        spec = {"top": 0, "left": 0, "bottom": 24, "right": 79,
+        layout = {"top": 0, "left": 0, "bottom": 24, "right": 79,
                 "attr": 0x1F if variant else 0x2E, "lines": lines,
                 "paint": [[row, 0, 40, 0x4F if variant else 0x70] for row in range(0, 25, 2)]}
-        variants.append([{"scr": spec}])
+        variants.append([{"scr": layout}])
     return variants
 
 
