@@ -557,3 +557,65 @@ TEST_F(TraceTest, NothingIsTracedBelowLevelFive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowCreateTest, IconIsGivenToTheNewWindow) {
+  ConsoleTerminal console;
+  HICON icon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  console.record()->icon = icon;
+  console.createWindow();
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(console.window(), WM_GETICON, ICON_BIG, 0)), icon);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(console.window(), WM_GETICON, ICON_SMALL, 0)),
+            icon);
+  console.record()->icon = nullptr;  // a shared icon: not the record's to destroy
+}
+
+TEST(WindowCreateTest, ParentTerminalPlacesTheWindowInCellUnits) {
+  ConsoleTerminal parent;
+  parent.createWindow();
+  ConsoleTerminal child;
+  WvtCreateParams& params = *child.record()->createParams;
+  params.configured = 1;
+  params.visible = 1;
+  params.parentTerminal = rt::terminalHandle(parent.terminal());
+  params.rowColUnits = 1;
+  params.x = 2;        // parent row
+  params.y = 3;        // parent column
+  params.width = 10;   // rows
+  params.height = 20;  // columns
+  child.record()->centreWindow = 0;
+  child.createWindow();
+  ASSERT_NE(child.window(), nullptr);
+  EXPECT_EQ(child.record()->rows, 10);
+  EXPECT_EQ(child.record()->cols, 20);
+  EXPECT_EQ(clientRect(child.window()).right, 160);
+  EXPECT_EQ(clientRect(child.window()).bottom, 160);
+  POINT origin{3 * 8, 2 * 16};
+  ClientToScreen(parent.window(), &origin);
+  EXPECT_EQ(params.x, origin.x);
+  EXPECT_EQ(params.y, origin.y);
+  EXPECT_EQ(GetWindow(child.window(), GW_OWNER), parent.window());
+}
+
+TEST(WindowCreateTest, MissingParentCreatesATopLevelWindow) {
+  ConsoleTerminal child;
+  WvtCreateParams& params = *child.record()->createParams;
+  params.configured = 1;
+  params.visible = 1;
+  params.parentTerminal = rt::Value::integer(5);  // not a terminal object
+  child.createWindow();
+  ASSERT_NE(child.window(), nullptr);
+  EXPECT_EQ(GetWindow(child.window(), GW_OWNER), nullptr);
+}
+
+TEST(WindowProcIdleTest, EnterIdleRunsTheRuntimesIdleStep) {
+  ConsoleTerminal console;
+  console.createWindow();
+  int runs = 0;
+  rt::addIdleTask([&runs] { ++runs; });
+  SendMessageA(console.window(), WM_ENTERIDLE, MSGF_MENU, 0);
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// BS_NOSTARTUPWINDOW in the symbol table starts the console window hidden, unless
+// creation parameters say otherwise. The symbol is program-wide, hence this program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/console/console_fixture.h"
+
+namespace {
+
+rt::Value marker(rt::Args&) { return rt::Value(); }
+
+class StartupWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    wvt_test::prepareRuntime();
+    rt::registerModule("NOSTART", {{"BS_NOSTARTUPWINDOW", marker}});
+  }
+};
+
+TEST_F(StartupWindowTest, SymbolStartsTheWindowHidden) {
+  wvt_test::ConsoleTerminal console;
+  console.createWindow();
+  ASSERT_NE(console.window(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(console.window()));
+}
+
+TEST_F(StartupWindowTest, ConfiguredVisibleWindowIsShownAllTheSame) {
+  wvt_test::ConsoleTerminal console;
+  console.record()->createParams->configured = 1;
+  console.record()->createParams->visible = 1;
+  console.createWindow();
+  EXPECT_TRUE(IsWindowVisible(console.window()));
+}
+
+}  // namespace
