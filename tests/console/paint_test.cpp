@@ -189,6 +189,34 @@ TEST_F(PaintTest, ForegroundPixelsUseTheTextColour) {
   EXPECT_GT(ink, 4);
 }
 
+TEST_F(PaintTest, OemFontDrawsBoxAndBlockCharacters) {
+  WvtWindow* record = console_.record();
+  HDC probe = GetDC(console_.window());
+  HGDIOBJ previous = SelectObject(probe, record->font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(probe, &metrics);
+  const int charset = metrics.tmCharSet;
+  SelectObject(probe, previous);
+  ReleaseDC(console_.window(), probe);
+  if (charset != OEM_CHARSET) GTEST_SKIP() << "the prefix has no OEM font (scripts/setup): " << charset;
+  record->guiMode = 1;
+  record->focusLost = record->focusGained = 0;
+  console_.put(0, 0, "\xDB\xC4", 0x1E);  // full block, horizontal line
+  repaint(RECT{0, 0, 16, 16});
+  int block = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) block += GetPixel(record->memoryDc, x, y) == palette(14);
+  EXPECT_EQ(block, 8 * 16);
+  int fullRows = 0;
+  for (int y = 0; y < 16; ++y) {
+    int ink = 0;
+    for (int x = 8; x < 16; ++x) ink += GetPixel(record->memoryDc, x, y) == palette(14);
+    fullRows += ink == 8;
+  }
+  EXPECT_GE(fullRows, 1);  // the line runs through the whole cell
+  EXPECT_LE(fullRows, 2);
+}
+
 TEST_F(PaintTest, FocusAwayInGuiModeCopiesFromTheMemoryBitmap) {
   WvtWindow* record = console_.record();
   record->guiMode = 1;

@@ -319,10 +319,17 @@ TEST(WindowSizeTest, SetModeWithAWindowResizesItToTheGrid) {
 TEST(WindowSizeTest, GridLargerThanTheWorkAreaGetsASmallerFont) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
-  ASSERT_TRUE(t->ops.SetMode(t, 70, 200));  // no window yet: no fit test
+  ASSERT_TRUE(t->ops.SetMode(t, 80, 200));  // no window yet: no fit test
+  // The re-fit fills the window as it was created: make that the whole screen, so
+  // that a font of 6 x 12 pixels (the smallest OEM size) fits.
+  WvtCreateParams& params = *console.record()->createParams;
+  params.configured = 1;
+  params.visible = 1;
+  params.width = GetSystemMetrics(SM_CXSCREEN);
+  params.height = GetSystemMetrics(SM_CYSCREEN);
   console.createWindow();
   const WvtWindow* record = console.record();
-  EXPECT_EQ(record->rows, 70);
+  EXPECT_EQ(record->rows, 80);
   EXPECT_EQ(record->cols, 200);
   EXPECT_LT(record->cellHeight, 16);
   const RECT outer = windowRect(console.window());
