@@ -45,13 +45,18 @@ endfunction()
 # win32 build only; does nothing in the native build. The script gets ZEMRA_BUILD_DIR,
 # ZEMRA_SOURCE_DIR and ZEMRA_PROGRAM_<target> (the executable of each PROGRAMS target),
 # and all e2e tests share one resource lock: they take turns with the keyboard, the
-# mouse and the focus of the one test display.
+# mouse and the focus of the one test display. The name must contain "e2e": scripts/test
+# runs such tests after all others, one at a time, so that no other test's window takes
+# the focus while keys are being pressed.
 find_program(ZEMRA_PYTHON3 python3)
 
 function(zemra_add_e2e_test name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SCRIPT" "PROGRAMS")
   if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_SCRIPT)
     message(FATAL_ERROR "usage: zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>])")
+  endif()
+  if(NOT name MATCHES "e2e")
+    message(FATAL_ERROR "zemra_add_e2e_test(${name}): the name must contain \"e2e\"")
   endif()
   if(NOT WIN32)
     return()

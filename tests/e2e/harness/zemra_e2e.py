@@ -6,7 +6,10 @@ An e2e test is a unittest script added with the CMake function
 only). scripts/test provides DISPLAY and WINEPREFIX (and a running wineserver); CTest
 sets PYTHONPATH so that `import zemra_e2e` works, ZEMRA_BUILD_DIR, ZEMRA_SOURCE_DIR and
 one ZEMRA_PROGRAM_<target> per PROGRAMS target. E2E tests hold one CTest resource lock,
-so they never share the keyboard and mouse with each other.
+so they never share the keyboard and mouse with each other, and their names contain
+"e2e": scripts/test runs them after every other test, one at a time.
+The pointer starts in the bottom-right corner of the display (scripts/test puts it
+there), where no window opens.
 
 API
 ---
