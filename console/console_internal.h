@@ -96,8 +96,7 @@ bool wvt_MakeWindow(WvtWindow* record);
 HWND wvt_CallCreateWindow(WvtWindow* record);
 // A font from a request; height 0 or less gives the stock OEM fixed font. Null
 // when the system refuses.
-HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int quality,
-                   int charset);
+HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int quality, int charset);
 bool wvt_StoreSize(WvtWindow* record, int rows, int cols);
 bool wvt_ApplySize(WvtWindow* record, int rows, int cols);
 void wvt_SizeWindowToGrid(WvtWindow* record);

@@ -225,7 +225,8 @@ bool wvt_SetInputCodePage(rt::Terminal* terminal, const char* termName, const ch
 
 bool wvt_PutCell(rt::Terminal* terminal, int row, int col, uint8_t colour, uint8_t attribute,
                  uint16_t character) {
-  if (!superTable.PutCell || !superTable.PutCell(terminal, row, col, colour, attribute, character)) {
+  if (!superTable.PutCell ||
+      !superTable.PutCell(terminal, row, col, colour, attribute, character)) {
     return false;
   }
   terminal->ops.MarkCellChanged(terminal, row, col);

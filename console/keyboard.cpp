@@ -18,13 +18,13 @@ struct KeyRow {
 
 // Navigation and function keys on WM_KEYDOWN / WM_SYSKEYDOWN, by virtual key.
 constexpr KeyRow WvtKeyTable[] = {
-    {VK_PRIOR, 18, 18, 409, 31},   {VK_NEXT, 3, 3, 417, 30},       {VK_END, 6, 6, 415, 23},
-    {VK_HOME, 1, 1, 407, 29},      {VK_LEFT, 19, 19, 411, 26},     {VK_UP, 5, 5, 408, 397},
-    {VK_RIGHT, 4, 4, 413, 2},      {VK_DOWN, 24, 24, 416, 401},    {VK_INSERT, 22, 22, 418, 402},
-    {VK_DELETE, 7, 7, 419, 403},   {VK_F1, 28, -10, -30, -20},     {VK_F2, -1, -11, -31, -21},
-    {VK_F3, -2, -12, -32, -22},    {VK_F4, -3, -13, -33, -23},     {VK_F5, -4, -14, -34, -24},
-    {VK_F6, -5, -15, -35, -25},    {VK_F7, -6, -16, -36, -26},     {VK_F8, -7, -17, -37, -27},
-    {VK_F9, -8, -18, -38, -28},    {VK_F10, -9, -19, -39, -29},    {VK_F11, -40, -42, -46, -44},
+    {VK_PRIOR, 18, 18, 409, 31},  {VK_NEXT, 3, 3, 417, 30},    {VK_END, 6, 6, 415, 23},
+    {VK_HOME, 1, 1, 407, 29},     {VK_LEFT, 19, 19, 411, 26},  {VK_UP, 5, 5, 408, 397},
+    {VK_RIGHT, 4, 4, 413, 2},     {VK_DOWN, 24, 24, 416, 401}, {VK_INSERT, 22, 22, 418, 402},
+    {VK_DELETE, 7, 7, 419, 403},  {VK_F1, 28, -10, -30, -20},  {VK_F2, -1, -11, -31, -21},
+    {VK_F3, -2, -12, -32, -22},   {VK_F4, -3, -13, -33, -23},  {VK_F5, -4, -14, -34, -24},
+    {VK_F6, -5, -15, -35, -25},   {VK_F7, -6, -16, -36, -26},  {VK_F8, -7, -17, -37, -27},
+    {VK_F9, -8, -18, -38, -28},   {VK_F10, -9, -19, -39, -29}, {VK_F11, -40, -42, -46, -44},
     {VK_F12, -41, -43, -47, -45},
 };
 
@@ -48,9 +48,9 @@ constexpr KeyRow WvtControlTable[] = {
 struct AltScanTable {
   int codes[51] = {};
   constexpr AltScanTable() {
-    for (int scan = 2; scan <= 11; ++scan) codes[scan] = 376 + (scan - 2);  // 1 .. 0
-    codes[13] = 387;                                                       // =
-    codes[14] = 270;                                                       // Backspace
+    for (int scan = 2; scan <= 11; ++scan) codes[scan] = 376 + (scan - 2);    // 1 .. 0
+    codes[13] = 387;                                                          // =
+    codes[14] = 270;                                                          // Backspace
     for (int scan = 16; scan <= 25; ++scan) codes[scan] = 272 + (scan - 16);  // Q .. P
     for (int scan = 30; scan <= 38; ++scan) codes[scan] = 286 + (scan - 30);  // A .. L
     for (int scan = 44; scan <= 50; ++scan) codes[scan] = 300 + (scan - 44);  // Z .. M

@@ -2,6 +2,7 @@
 // what lives with it (title, system-menu item, device contexts, memory bitmap,
 // tooltip), plus the title and menu-command helpers.
 #include <windows.h>
+// after windows.h, which it needs
 #include <commctrl.h>
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // the property interface's message dispatch, so call-outs made here nest inside
 // screen output and key reads.
 #include <windows.h>
+// after windows.h, which it needs
 #include <shellapi.h>
 
 #include "console/console_internal.h"
@@ -13,8 +14,8 @@
 namespace {
 
 constexpr LONG WVT_MAXIMISED_STYLE = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
-constexpr UINT WVT_RESTYLE_FLAGS = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
-                                   SWP_DEFERERASE;  // 0x2017
+constexpr UINT WVT_RESTYLE_FLAGS =
+    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE;  // 0x2017
 
 rt::Value handleValue(HWND window) {
   return rt::Value::integer(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
@@ -101,8 +102,7 @@ LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
 
     case WM_ACTIVATE:
-      wvt_RaiseNotifier(record,
-                        LOWORD(wParam) ? WVT_NOTIFY_ACTIVATED : WVT_NOTIFY_DEACTIVATED);
+      wvt_RaiseNotifier(record, LOWORD(wParam) ? WVT_NOTIFY_ACTIVATED : WVT_NOTIFY_DEACTIVATED);
       return 0;
 
     case WM_SETFOCUS:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <ocidl.h>  // IPicture
 
 #include <cstdint>
@@ -21,15 +22,15 @@
 // ---------------------------------------------------------------------------
 // Limits and sizes
 
-constexpr int WVT_MAX_WINDOWS = 256;       // live records in the window table
-constexpr int WVT_MAX_ROWS = 256;          // SetMode refuses more rows ...
-constexpr int WVT_MAX_COLS = 256;          // ... or columns (columnWidths holds 256)
-constexpr int WVT_KEY_RING_SIZE = 128;     // key queue slots; at most 127 keys wait
-constexpr int WVT_DIALOG_SLOTS = 50;       // per dialog table (modeless, modal)
-constexpr int WVT_PICTURE_SLOTS = 50;      // pictures, user fonts, user pens
-constexpr int WVT_FONT_FACE_SIZE = 32;     // fontFace bytes, zero included
-constexpr int WVT_RUN_BUFFER_SIZE = 256;   // bytes of one paint run
-constexpr int WVT_TITLE_BUFFER_SIZE = 128; // window title read buffer
+constexpr int WVT_MAX_WINDOWS = 256;        // live records in the window table
+constexpr int WVT_MAX_ROWS = 256;           // SetMode refuses more rows ...
+constexpr int WVT_MAX_COLS = 256;           // ... or columns (columnWidths holds 256)
+constexpr int WVT_KEY_RING_SIZE = 128;      // key queue slots; at most 127 keys wait
+constexpr int WVT_DIALOG_SLOTS = 50;        // per dialog table (modeless, modal)
+constexpr int WVT_PICTURE_SLOTS = 50;       // pictures, user fonts, user pens
+constexpr int WVT_FONT_FACE_SIZE = 32;      // fontFace bytes, zero included
+constexpr int WVT_RUN_BUFFER_SIZE = 256;    // bytes of one paint run
+constexpr int WVT_TITLE_BUFFER_SIZE = 128;  // window title read buffer
 
 // ---------------------------------------------------------------------------
 // Window class, messages and identifiers
@@ -118,10 +119,10 @@ struct WvtCallouts {
 
 // The default palette, one Windows colour value (red in the low byte) per index.
 inline constexpr COLORREF WVT_DEFAULT_PALETTE[16] = {
-    RGB(0, 0, 0),       RGB(0, 0, 133),    RGB(0, 133, 0),     RGB(0, 133, 133),
-    RGB(133, 0, 0),     RGB(133, 0, 133),  RGB(133, 133, 0),   RGB(198, 198, 198),
-    RGB(96, 96, 96),    RGB(0, 0, 255),    RGB(96, 255, 96),   RGB(96, 255, 255),
-    RGB(248, 0, 38),    RGB(255, 96, 255), RGB(255, 255, 0),   RGB(255, 255, 255),
+    RGB(0, 0, 0),    RGB(0, 0, 133),    RGB(0, 133, 0),   RGB(0, 133, 133),
+    RGB(133, 0, 0),  RGB(133, 0, 133),  RGB(133, 133, 0), RGB(198, 198, 198),
+    RGB(96, 96, 96), RGB(0, 0, 255),    RGB(96, 255, 96), RGB(96, 255, 255),
+    RGB(248, 0, 38), RGB(255, 96, 255), RGB(255, 255, 0), RGB(255, 255, 255),
 };
 
 struct WvtWindow {
@@ -131,13 +132,12 @@ struct WvtWindow {
 
   uint16_t rows = 25;
   uint16_t cols = 80;
-  COLORREF palette[16] = {
-      WVT_DEFAULT_PALETTE[0],  WVT_DEFAULT_PALETTE[1],  WVT_DEFAULT_PALETTE[2],
-      WVT_DEFAULT_PALETTE[3],  WVT_DEFAULT_PALETTE[4],  WVT_DEFAULT_PALETTE[5],
-      WVT_DEFAULT_PALETTE[6],  WVT_DEFAULT_PALETTE[7],  WVT_DEFAULT_PALETTE[8],
-      WVT_DEFAULT_PALETTE[9],  WVT_DEFAULT_PALETTE[10], WVT_DEFAULT_PALETTE[11],
-      WVT_DEFAULT_PALETTE[12], WVT_DEFAULT_PALETTE[13], WVT_DEFAULT_PALETTE[14],
-      WVT_DEFAULT_PALETTE[15]};
+  COLORREF palette[16] = {WVT_DEFAULT_PALETTE[0],  WVT_DEFAULT_PALETTE[1],  WVT_DEFAULT_PALETTE[2],
+                          WVT_DEFAULT_PALETTE[3],  WVT_DEFAULT_PALETTE[4],  WVT_DEFAULT_PALETTE[5],
+                          WVT_DEFAULT_PALETTE[6],  WVT_DEFAULT_PALETTE[7],  WVT_DEFAULT_PALETTE[8],
+                          WVT_DEFAULT_PALETTE[9],  WVT_DEFAULT_PALETTE[10], WVT_DEFAULT_PALETTE[11],
+                          WVT_DEFAULT_PALETTE[12], WVT_DEFAULT_PALETTE[13], WVT_DEFAULT_PALETTE[14],
+                          WVT_DEFAULT_PALETTE[15]};
 
   int32_t caretExists = 0;
   int32_t caretHidden = 1;

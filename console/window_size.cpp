@@ -74,8 +74,7 @@ SIZE availableArea(const WvtWindow* record, SIZE frame) {
 
 }  // namespace
 
-HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int quality,
-                   int charset) {
+HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int quality, int charset) {
   if (height <= 0) return static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
   LOGFONTA request{};
   request.lfHeight = height;
@@ -220,8 +219,8 @@ POINT wvt_CellToPoint(const WvtWindow* record, int col, int row) {
 }
 
 RECT wvt_CellRectToPixels(const WvtWindow* record, int left, int top, int right, int bottom) {
-  return RECT{left * record->cellWidth, top * record->cellHeight,
-              (right + 1) * record->cellWidth, (bottom + 1) * record->cellHeight};
+  return RECT{left * record->cellWidth, top * record->cellHeight, (right + 1) * record->cellWidth,
+              (bottom + 1) * record->cellHeight};
 }
 
 POINT wvt_PointToCell(const WvtWindow* record, int x, int y) {

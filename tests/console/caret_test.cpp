@@ -1,8 +1,7 @@
 // The caret follows the cursor: its height by cursor shape, hidden off screen
 // without being destroyed, re-created only when its size changes.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "tests/console/console_fixture.h"
 #include "tests/console/import_patch.h"
@@ -27,7 +26,8 @@ class CaretTest : public ::testing::Test {
     ASSERT_NE(originalCreateCaret, nullptr);
   }
   static void TearDownTestSuite() {
-    wvt_test::patchImport("user32.dll", "CreateCaret", reinterpret_cast<void*>(originalCreateCaret));
+    wvt_test::patchImport("user32.dll", "CreateCaret",
+                          reinterpret_cast<void*>(originalCreateCaret));
   }
   void SetUp() override {
     console_.createWindow();

@@ -101,8 +101,7 @@ void ConsoleTerminal::createWindow() {
 void ConsoleTerminal::put(int row, int col, const std::string& text, uint8_t colour) {
   rt::Terminal* t = terminal_.get();
   for (size_t i = 0; i < text.size(); ++i) {
-    t->ops.PutCell(t, row, col + static_cast<int>(i), colour, 0,
-                   static_cast<uint8_t>(text[i]));
+    t->ops.PutCell(t, row, col + static_cast<int>(i), colour, 0, static_cast<uint8_t>(text[i]));
   }
 }
 

@@ -4,9 +4,8 @@
 // helpers that post key messages with a given modifier state.
 #pragma once
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -20,11 +19,11 @@ namespace wvt_test {
 
 // What the test call-outs received, in order.
 struct CalloutLog {
-  std::vector<int> keys;      // WVT_KEY
-  std::vector<int> timers;    // WVT_TIMER
-  std::vector<int> focus;     // WVT_SETFOCUS (window handle)
-  std::vector<int> lostFocus; // WVT_KILLFOCUS (window handle)
-  int paints = 0;             // WVT_PAINT
+  std::vector<int> keys;       // WVT_KEY
+  std::vector<int> timers;     // WVT_TIMER
+  std::vector<int> focus;      // WVT_SETFOCUS (window handle)
+  std::vector<int> lostFocus;  // WVT_KILLFOCUS (window handle)
+  int paints = 0;              // WVT_PAINT
   void clear() { *this = CalloutLog{}; }
 };
 CalloutLog& calloutLog();
@@ -38,8 +37,8 @@ rt::PortablePlatform& testPlatform();
 class ConsoleTerminal {
  public:
   struct Options {
-    bool hidden = false;       // creation parameters: configured, not visible
-    bool mouseMoves = true;    // false: no mouse moves queued (the pointer may sit over it)
+    bool hidden = false;     // creation parameters: configured, not visible
+    bool mouseMoves = true;  // false: no mouse moves queued (the pointer may sit over it)
     int rows = 25;
     int cols = 80;
   };

@@ -1,9 +1,8 @@
 // Fatal conditions of the console window reach the runtime's internal-error
 // routine with code 10001 and their fixed texts. Each test leaves the process in
 // the state a fatal end leaves it, so this program holds nothing else.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>

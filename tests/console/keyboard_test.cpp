@@ -1,8 +1,7 @@
 // Keyboard translation: key messages posted with a modifier state and dispatched
 // through TranslateMessage, as the message pump does, become the console's codes.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <ostream>
 #include <vector>
@@ -133,25 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
 // Control characters, Escape and Ctrl letters on WM_CHAR.
 INSTANTIATE_TEST_SUITE_P(
     Characters, KeyboardTest,
-    ::testing::Values(
-        KeyCase{"Backspace", Send::KeyDown, VK_BACK, 0x0E, kNone, {8}},
-        KeyCase{"ShiftBackspace", Send::KeyDown, VK_BACK, 0x0E, kShift, {423}},
-        // Windows types Ctrl+Backspace as 127; it is no Ctrl letter.
-        KeyCase{"CtrlBackspace", Send::Char, 127, 0x0E, kCtrl, {127}},
-        KeyCase{"AltBackspaceCharacter", Send::Char, 8, 0x0E, kAlt, {270}},
-        KeyCase{"Tab", Send::KeyDown, VK_TAB, 0x0F, kNone, {9}},
-        KeyCase{"ShiftTab", Send::KeyDown, VK_TAB, 0x0F, kShift, {271}},
-        KeyCase{"AltTabCharacter", Send::Char, 9, 0x0F, kAlt, {421}},
-        KeyCase{"Enter", Send::KeyDown, VK_RETURN, 0x1C, kNone, {13}},
-        KeyCase{"ShiftEnter", Send::Char, 13, 0x1C, kShift, {13}},
-        KeyCase{"CtrlEnter", Send::KeyDown, VK_RETURN, 0x1C, kCtrl, {10}},
-        KeyCase{"AltEnterCharacter", Send::Char, 13, 0x1C, kAlt, {284}},
-        KeyCase{"Escape", Send::KeyDown, VK_ESCAPE, 0x01, kNone, {27}},
-        KeyCase{"CtrlA", Send::KeyDown, 'A', 0x1E, kCtrl, {1}},
-        // The Ctrl-letter rule comes before the Backspace row.
-        KeyCase{"CtrlH", Send::KeyDown, 'H', 0x23, kCtrl, {8}},
-        KeyCase{"CtrlZ", Send::KeyDown, 'Z', 0x2C, kCtrl, {26}},
-        KeyCase{"ShiftLetter", Send::KeyDown, 'Q', 0x10, kShift, {'Q'}}),
+    ::testing::Values(KeyCase{"Backspace", Send::KeyDown, VK_BACK, 0x0E, kNone, {8}},
+                      KeyCase{"ShiftBackspace", Send::KeyDown, VK_BACK, 0x0E, kShift, {423}},
+                      // Windows types Ctrl+Backspace as 127; it is no Ctrl letter.
+                      KeyCase{"CtrlBackspace", Send::Char, 127, 0x0E, kCtrl, {127}},
+                      KeyCase{"AltBackspaceCharacter", Send::Char, 8, 0x0E, kAlt, {270}},
+                      KeyCase{"Tab", Send::KeyDown, VK_TAB, 0x0F, kNone, {9}},
+                      KeyCase{"ShiftTab", Send::KeyDown, VK_TAB, 0x0F, kShift, {271}},
+                      KeyCase{"AltTabCharacter", Send::Char, 9, 0x0F, kAlt, {421}},
+                      KeyCase{"Enter", Send::KeyDown, VK_RETURN, 0x1C, kNone, {13}},
+                      KeyCase{"ShiftEnter", Send::Char, 13, 0x1C, kShift, {13}},
+                      KeyCase{"CtrlEnter", Send::KeyDown, VK_RETURN, 0x1C, kCtrl, {10}},
+                      KeyCase{"AltEnterCharacter", Send::Char, 13, 0x1C, kAlt, {284}},
+                      KeyCase{"Escape", Send::KeyDown, VK_ESCAPE, 0x01, kNone, {27}},
+                      KeyCase{"CtrlA", Send::KeyDown, 'A', 0x1E, kCtrl, {1}},
+                      // The Ctrl-letter rule comes before the Backspace row.
+                      KeyCase{"CtrlH", Send::KeyDown, 'H', 0x23, kCtrl, {8}},
+                      KeyCase{"CtrlZ", Send::KeyDown, 'Z', 0x2C, kCtrl, {26}},
+                      KeyCase{"ShiftLetter", Send::KeyDown, 'Q', 0x10, kShift, {'Q'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Alt with a character: WvtAltScanTable by scan code.

@@ -1,8 +1,7 @@
 // Painting: one ExtTextOutA per colour run, only the cells of the update
 // rectangle, the palette and the display table, and the WVT_PAINT call-out rule.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -28,10 +27,10 @@ using ExtTextOutProc = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCSTR, U
 ExtTextOutProc originalExtTextOut = nullptr;
 std::vector<TextCall> textCalls;
 
-BOOL WINAPI recordingExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect,
-                                LPCSTR text, UINT count, const INT* widths) {
-  textCalls.push_back(TextCall{dc, x, y, std::string(text, count), GetTextColor(dc),
-                               GetBkColor(dc), widths != nullptr});
+BOOL WINAPI recordingExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
+                                UINT count, const INT* widths) {
+  textCalls.push_back(TextCall{dc, x, y, std::string(text, count), GetTextColor(dc), GetBkColor(dc),
+                               widths != nullptr});
   return originalExtTextOut(dc, x, y, options, rect, text, count, widths);
 }
 
@@ -161,7 +160,8 @@ TEST_F(PaintTest, PixelsOfTheMemoryBitmapShowThePalette) {
     int col;
     uint8_t colour;
     int background;  // palette index
-  } cells[] = {{0, 0x17, 1}, {1, 0x9F, 9}, {2, 0xC0, 12}, {3, 0x70, 7}, {4, 0xF0, 15}, {5, 0x4E, 4}};
+  } cells[] = {{0, 0x17, 1}, {1, 0x9F, 9},  {2, 0xC0, 12},
+               {3, 0x70, 7}, {4, 0xF0, 15}, {5, 0x4E, 4}};
   for (const auto& cell : cells) console_.put(0, cell.col, " ", cell.colour);
   repaint(RECT{0, 0, 48, 16});
   for (const auto& cell : cells) {
@@ -198,7 +198,8 @@ TEST_F(PaintTest, OemFontDrawsBoxAndBlockCharacters) {
   const int charset = metrics.tmCharSet;
   SelectObject(probe, previous);
   ReleaseDC(console_.window(), probe);
-  if (charset != OEM_CHARSET) GTEST_SKIP() << "the prefix has no OEM font (scripts/setup): " << charset;
+  if (charset != OEM_CHARSET)
+    GTEST_SKIP() << "the prefix has no OEM font (scripts/setup): " << charset;
   record->guiMode = 1;
   record->focusLost = record->focusGained = 0;
   console_.put(0, 0, "\xDB\xC4", 0x1E);  // full block, horizontal line

@@ -1,8 +1,7 @@
 // BS_NOSTARTUPWINDOW in the symbol table starts the console window hidden, unless
 // creation parameters say otherwise. The symbol is program-wide, hence this program.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "tests/console/console_fixture.h"
 

@@ -1,9 +1,8 @@
 // The window procedure's message rows: focus and paint call-outs, timers, the
 // close request with and without a refusing notifier, the shut-down query, the
 // driver's own maximise, the size-move loop and the tray icon's restore click.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <string>
@@ -58,9 +57,7 @@ class WindowProcTest : public ::testing::Test {
     }
     return false;
   }
-  int handle() const {
-    return static_cast<int>(reinterpret_cast<intptr_t>(console_.window()));
-  }
+  int handle() const { return static_cast<int>(reinterpret_cast<intptr_t>(console_.window())); }
   ConsoleTerminal console_{ConsoleTerminal::Options{.hidden = true, .mouseMoves = false}};
 };
 
@@ -162,8 +159,7 @@ TEST_F(WindowProcTest, MaximiseIsTheDriversOwn) {
   // The next size-move loop restores the normal style.
   send(WM_ENTERSIZEMOVE);
   EXPECT_EQ(record->maximised, 0);
-  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(console_.window(), GWL_STYLE)) &
-                WS_OVERLAPPEDWINDOW,
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(console_.window(), GWL_STYLE)) & WS_OVERLAPPEDWINDOW,
             static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
   send(WM_EXITSIZEMOVE);
 }

@@ -1,8 +1,7 @@
 // The window record and table, the driver's terminal operations, and window
 // creation and sizing on real windows.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -92,9 +91,7 @@ TEST(WindowRecordTest, WindowClassLivesWhileRecordsExist) {
     EXPECT_TRUE(GetClassInfoA(instance, "Bastrel_WVG_Class", &info));
     EXPECT_EQ(info.style, static_cast<UINT>(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS));
     EXPECT_EQ(info.hbrBackground, nullptr);
-    {
-      ConsoleTerminal two;
-    }
+    { ConsoleTerminal two; }
     EXPECT_TRUE(GetClassInfoA(instance, "Bastrel_WVG_Class", &info));
   }
   EXPECT_FALSE(GetClassInfoA(instance, "Bastrel_WVG_Class", &info));
@@ -197,7 +194,7 @@ TEST(DriverTest, PutCellForcesARepaintAndRefusesCellsOutside) {
   console.refresh();  // the whole-screen repaint that creation asked for
   ValidateRect(window, nullptr);
   EXPECT_TRUE(t->ops.PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
-  wvt_SuperTable().Refresh(t);                            // runs Redraw, dispatches nothing
+  wvt_SuperTable().Refresh(t);                         // runs Redraw, dispatches nothing
   RECT update{};
   ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
   EXPECT_EQ(update.left, 0);

@@ -7,7 +7,8 @@
 // is at most 1.2.
 //
 // Run under Wine on a display, for example:
-//   DISPLAY=:52 WINEPREFIX=/tmp/wine-x wine build/win32/tools/bench/console/console_repaint_bench.exe
+//   DISPLAY=:52 WINEPREFIX=/tmp/wine-x wine
+//   build/win32/tools/bench/console/console_repaint_bench.exe
 #include <windows.h>
 
 #include <algorithm>
@@ -46,10 +47,16 @@ using ExtTextOutProc = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCSTR, U
 ExtTextOutProc originalExtTextOut = nullptr;
 std::vector<TextCall> recorded;
 
-BOOL WINAPI recordingExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect,
-                                LPCSTR text, UINT count, const INT* widths) {
-  TextCall call{x, y, options, rect ? *rect : RECT{}, std::string(text, count), {},
-                GetTextColor(dc), GetBkColor(dc)};
+BOOL WINAPI recordingExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
+                                UINT count, const INT* widths) {
+  TextCall call{x,
+                y,
+                options,
+                rect ? *rect : RECT{},
+                std::string(text, count),
+                {},
+                GetTextColor(dc),
+                GetBkColor(dc)};
   if (widths) call.widths.assign(widths, widths + count);
   recorded.push_back(std::move(call));
   return originalExtTextOut(dc, x, y, options, rect, text, count, widths);
@@ -98,7 +105,8 @@ struct Floor {
 } floorState;
 
 LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_PAINT) return CallWindowProcA(floorState.consoleProc, window, message, wParam, lParam);
+  if (message != WM_PAINT)
+    return CallWindowProcA(floorState.consoleProc, window, message, wParam, lParam);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   SelectObject(dc, floorState.font);
