@@ -55,19 +55,23 @@ void wvt_DrawRun(WvtWindow* record, HDC dc, int col, int row, uint8_t colour, co
               static_cast<UINT>(cells), record->fixedPitch ? nullptr : record->columnWidths);
 }
 
-void wvt_PaintUpdate(WvtWindow* record, const RECT& rect) {
-  HWND window = record->windowHandle;
-  // GUI mode: while the focus is away, and once when it returns, the memory bitmap
-  // holds the picture (the script side may have drawn into it).
-  if (record->guiMode && (record->focusLost || record->focusGained)) {
-    if (!record->focusLost) record->focusGained = 0;
-    wvt_CopyFromMemoryBitmap(record, rect);
-    ValidateRect(window, &rect);
-    return;
-  }
+namespace {
 
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
+// GUI mode: while the focus is away, and once when it returns, the memory bitmap
+// holds the picture (the script side may have drawn into it).
+bool copiesFromMemoryBitmap(const WvtWindow* record) {
+  return record->guiMode && (record->focusLost || record->focusGained);
+}
+
+void copyFromMemoryBitmap(WvtWindow* record, const RECT& rect) {
+  if (!record->focusLost) record->focusGained = 0;
+  wvt_CopyFromMemoryBitmap(record, rect);
+  ValidateRect(record->windowHandle, &rect);
+}
+
+// Paints the cells of `rect` between BeginPaint and EndPaint, then makes the
+// paint call-out (not after a record's first paint).
+void paintCells(WvtWindow* record, HDC dc, const RECT& rect) {
   if (record->font) {
     SelectObject(dc, record->font);
     if (record->guiMode && record->memoryDc) SelectObject(record->memoryDc, record->font);
@@ -80,11 +84,43 @@ void wvt_PaintUpdate(WvtWindow* record, const RECT& rect) {
   for (int row = cells.top; row <= cells.bottom; ++row) {
     paintRow(record, dc, row, cells.left, cells.right);
   }
-  EndPaint(window, &paint);
+}
 
+void afterPaint(WvtWindow* record) {
   if (!record->firstPaintDone) {
     record->firstPaintDone = 1;
   } else {
     wvt_CallOut(record->callouts.paint, {});
   }
+}
+
+}  // namespace
+
+void wvt_PaintUpdate(WvtWindow* record, const RECT& rect) {
+  if (copiesFromMemoryBitmap(record)) {
+    copyFromMemoryBitmap(record, rect);
+    return;
+  }
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(record->windowHandle, &paint);
+  paintCells(record, dc, rect);
+  EndPaint(record->windowHandle, &paint);
+  afterPaint(record);
+}
+
+void wvt_PaintMessage(WvtWindow* record) {
+  HWND window = record->windowHandle;
+  if (copiesFromMemoryBitmap(record)) {
+    RECT update{};
+    if (GetUpdateRect(window, &update, FALSE)) copyFromMemoryBitmap(record, update);
+    return;
+  }
+  // BeginPaint's rectangle is the bounding rectangle of the update region, the one
+  // GetUpdateRect reports; taking it from there saves a round trip per paint.
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  const bool updated = !IsRectEmpty(&paint.rcPaint);
+  if (updated) paintCells(record, dc, paint.rcPaint);
+  EndPaint(window, &paint);
+  if (updated) afterPaint(record);
 }

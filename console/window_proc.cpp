@@ -124,11 +124,9 @@ LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARA
       wvt_CallOut(record->callouts.killFocus, {handleValue(window)});
       return 0;
 
-    case WM_PAINT: {
-      RECT update{};
-      if (GetUpdateRect(window, &update, FALSE)) wvt_PaintUpdate(record, update);
+    case WM_PAINT:
+      wvt_PaintMessage(record);
       return 0;
-    }
 
     case WM_CLOSE:
       closeRequest(record);
