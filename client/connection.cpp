@@ -1,8 +1,9 @@
 // Connection operations over Windows Sockets 1.1.
 //
 // Sockets are blocking; every wait (the outcome of a connect, the next byte of a
-// read, the room for a send) is a select with the connection's time-out, and none
-// of them dispatches window messages. One receive call takes whatever the system
+// read, the room for a send) is a select with the connection's time-out, or, when
+// the time-out is -1, the blocking call itself; none of them dispatches window
+// messages. One receive call takes whatever the system
 // holds into the connection's buffer; the reads then take their bytes one at a
 // time from that buffer, so bytes after a line end or a block end marker stay for
 // the next read and count as pending data.
@@ -178,14 +179,18 @@ rt::Value sendText(rt::Args& args, const char* operation, bool all) {
   }
   size_t sent = 0;
   do {
-    const int ready = waitFor(c->socket, true, c->timeout);
-    if (ready <= 0) {
-      if (ready == 0) {
-        c->setError(kTimeout, "Timeout");
-      } else {
-        c->setSystemError(WSAGetLastError());
+    // Without a limit the blocking send is the wait for room; a readiness test
+    // first would only add a round trip to every key line.
+    if (c->timeout >= 0) {
+      const int ready = waitFor(c->socket, true, c->timeout);
+      if (ready <= 0) {
+        if (ready == 0) {
+          c->setError(kTimeout, "Timeout");
+        } else {
+          c->setSystemError(WSAGetLastError());
+        }
+        return rt::Value::integer(-1);
       }
-      return rt::Value::integer(-1);
     }
     const int n = send(c->socket, text.data() + sent, static_cast<int>(text.size() - sent), 0);
     if (n == SOCKET_ERROR) {
