@@ -1,6 +1,7 @@
 // Plain text operations shared by the runtime's text functions and native callers.
 #include "runtime/text_tools.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace rt {
@@ -71,9 +72,18 @@ std::string padText(std::string_view text, size_t width, PadSide side, char fill
 std::string interleave(std::string_view characters, std::string_view attributes) {
   if (attributes.empty()) return std::string(characters);
   std::string out(characters.size() * 2, '\0');
-  for (size_t i = 0; i < characters.size(); ++i) {
-    out[2 * i] = characters[i];
-    out[2 * i + 1] = attributes[i % attributes.size()];
+  char* to = out.data();
+  // The attributes are walked in stretches of at most their own length, each one from
+  // their first byte: no index wraps inside the loop, so it stays a plain copy.
+  for (size_t done = 0; done < characters.size();) {
+    const size_t stretch = std::min(attributes.size(), characters.size() - done);
+    const char* from = characters.data() + done;
+    for (size_t i = 0; i < stretch; ++i) {
+      to[2 * i] = from[i];
+      to[2 * i + 1] = attributes[i];
+    }
+    to += 2 * stretch;
+    done += stretch;
   }
   return out;
 }

@@ -2,6 +2,8 @@
 // base operations). A driver overrides some of them and reaches these through the
 // copy that the layer gives it.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "runtime/platform.h"
 #include "runtime/terminal.h"
@@ -47,27 +49,34 @@ bool baseSetMode(Terminal* t, int rows, int cols) { return t->ops.ResizeBuffer(t
 
 void baseRedraw(Terminal*, int, int, int) {}
 
+// Cells compare as one 32-bit word: the refresh compares whole rows of them.
+static_assert(sizeof(ScreenCell) == sizeof(uint32_t));
+bool sameCell(const ScreenCell& a, const ScreenCell& b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
 void baseRefresh(Terminal* t) {
   // The size is read again on every row: a driver's Redraw may dispatch messages
   // whose call-outs change the screen, and then the next row is judged afresh.
   for (int row = 0; row < t->rows; ++row) {
     if (static_cast<size_t>(row) >= t->rowChanged.size() || !t->rowChanged[row]) continue;
     t->rowChanged[row] = 0;
-    int first = -1;
-    int last = -1;
-    for (int col = 0; col < t->cols; ++col) {
-      size_t i = cellIndex(t, row, col);
-      if (t->cellForced[i] || !(t->cells[i] == t->drawn[i])) {
-        if (first < 0) first = col;
-        last = col;
-      }
-    }
-    if (first < 0) continue;
-    for (int col = first; col <= last; ++col) {
-      size_t i = cellIndex(t, row, col);
-      t->drawn[i] = t->cells[i];
-      t->cellForced[i] = 0;
-    }
+    const int cols = t->cols;
+    if (cols <= 0) continue;
+    const size_t start = cellIndex(t, row, 0);
+    const ScreenCell* cells = t->cells.data() + start;
+    ScreenCell* drawn = t->drawn.data() + start;
+    uint8_t* forced = t->cellForced.data() + start;
+    auto differs = [&](int col) { return forced[col] || !sameCell(cells[col], drawn[col]); };
+    // The run reaches from the first to the last differing cell: search it from both
+    // ends, so a row that changed throughout costs two comparisons.
+    int first = 0;
+    while (first < cols && !differs(first)) ++first;
+    if (first == cols) continue;
+    int last = cols - 1;
+    while (!differs(last)) --last;
+    std::copy(cells + first, cells + last + 1, drawn + first);
+    std::fill(forced + first, forced + last + 1, uint8_t{0});
     t->ops.Redraw(t, row, first, last - first + 1);
   }
 }
@@ -93,10 +102,7 @@ bool baseSetInputCodePage(Terminal* t, const char* termName, const char* hostNam
 bool basePutCell(Terminal* t, int row, int col, uint8_t colour, uint8_t attribute,
                  uint16_t character) {
   if (!inside(t, row, col)) return false;
-  ScreenCell& cell = t->cells[cellIndex(t, row, col)];
-  cell.character = character;
-  cell.colour = colour;
-  cell.attribute = attribute;
+  t->cells[cellIndex(t, row, col)] = ScreenCell{character, colour, attribute};
   t->rowChanged[row] = 1;
   return true;
 }

@@ -90,18 +90,20 @@ void restoreCells(Terminal* t, int top, int left, int bottom, int right, std::st
   clampPair(top, bottom, t->rows - 1);
   clampPair(left, right, t->cols - 1);
   const size_t cellSize = t->compatBuffer ? 2 : 4;
-  size_t pos = 0;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      // A short buffer ends the restore at its last whole cell.
-      if (pos + cellSize > cells.size()) return;
-      const auto* p = reinterpret_cast<const unsigned char*>(cells.data() + pos);
-      if (cellSize == 2) {
-        t->ops.PutCell(t, r, c, p[1], 0, p[0]);
-      } else {
+  // A short buffer ends the restore at its last whole cell: count them once instead
+  // of checking the buffer before every cell.
+  size_t remaining = cells.size() / cellSize;
+  const auto* p = reinterpret_cast<const unsigned char*>(cells.data());
+  const size_t width = static_cast<size_t>(right - left + 1);
+  for (int r = top; r <= bottom && remaining > 0; ++r) {
+    const int end = left + static_cast<int>(std::min(width, remaining));
+    remaining -= static_cast<size_t>(end - left);
+    // Every cell still goes through the table: a driver's PutCell sees each store.
+    if (cellSize == 2) {
+      for (int c = left; c < end; ++c, p += 2) t->ops.PutCell(t, r, c, p[1], 0, p[0]);
+    } else {
+      for (int c = left; c < end; ++c, p += 4)
         t->ops.PutCell(t, r, c, p[2], p[3], static_cast<uint16_t>(p[0] | (p[1] << 8)));
-      }
-      pos += cellSize;
     }
   }
 }
