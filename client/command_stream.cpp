@@ -132,17 +132,32 @@ std::string mixPlanes(const std::optional<std::string>& characters,
   return rt::interleave(*characters, attributes ? *attributes : std::string(1, kFallbackAttribute));
 }
 
+namespace {
+
+// Piece i (1-based) of the text as splitBySeparator would give it, as a view into
+// the text: only a piece that a separator ends counts; empty when there is none.
+std::string_view pieceAt(std::string_view text, std::string_view separator, int i) {
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) return {};
+    if (--i == 0) return text.substr(start, at - start);
+    start = at + separator.size();
+  }
+}
+
+}  // namespace
+
 void applyScreenRegion(std::string_view payload) {
-  std::string rest(payload);
-  const std::vector<std::string> pieces = splitBySeparator(rest, kPieceSeparator);
-  const std::vector<std::string> header = rt::splitText(fieldAt(pieces, 1), ";");
+  // The planes are read where they stand in the payload instead of being copied out.
+  const std::vector<std::string> header = rt::splitText(pieceAt(payload, kPieceSeparator, 1), ";");
   std::array<double, 5> numbers{};
   for (int i = 0; i < 5; ++i) numbers[i] = rt::leadingNumber(fieldAt(header, i + 1)).asDouble();
   const int top = clampToInt(numbers[0]);
   const int left = clampToInt(numbers[1]);
   const int bottom = clampToInt(numbers[2]);
   const int right = clampToInt(numbers[3]);
-  const std::string data = fieldAt(pieces, 2);
+  const std::string_view data = pieceAt(payload, kPieceSeparator, 2);
 
   // A header may claim any size: the count saturates instead of overflowing, and is 0
   // when the rows or the columns are not positive.
@@ -152,9 +167,8 @@ void applyScreenRegion(std::string_view payload) {
   const int64_t cells = rows <= 0 || cols <= 0 ? 0 : rows > kMost / cols ? kMost : rows * cols;
   const size_t planeLength =
       static_cast<size_t>(std::clamp<double>(numbers[4], 0, static_cast<double>(data.size())));
-  const std::string_view view(data);
-  const auto characters = inflatePlane(view.substr(0, planeLength), cells);
-  const auto attributes = inflatePlane(view.substr(planeLength), cells);
+  const auto characters = inflatePlane(data.substr(0, planeLength), cells);
+  const auto attributes = inflatePlane(data.substr(planeLength), cells);
   // The restore clamps the rectangle to the screen and takes only the complete
   // cells that the buffer holds.
   rt::restoreRect(top, left, bottom, right, mixPlanes(characters, attributes));

@@ -135,6 +135,8 @@ TEST(MixPlanesTest, InterleavesCharactersAndAttributes) {
   using Plane = std::optional<std::string>;
   EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XY")), "aXbY");
   EXPECT_EQ(client::mixPlanes(Plane("abc"), Plane("X")), "aXbXcX");
+  EXPECT_EQ(client::mixPlanes(Plane("abcde"), Plane("XY")), "aXbYcXdYeX");
+  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XYZ")), "aXbY");
   EXPECT_EQ(client::mixPlanes(Plane("ab"), std::nullopt), "a b ");
   EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("")), "ab");
   EXPECT_EQ(client::mixPlanes(std::nullopt, Plane("XY")), "");
