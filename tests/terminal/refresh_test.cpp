@@ -69,6 +69,17 @@ const RefreshCase kRefreshCases[] = {
     {"MarkedCellIsRedrawnUnchanged",
      [](rt::Terminal* t) { t->ops.MarkCellChanged(t, 6, 11); },
      {{6, 11, 1}}},
+    {"MarkedCellEndsTheRun",
+     [](rt::Terminal* t) {
+       putChar(t, 7, 3, 'a');
+       t->ops.MarkCellChanged(t, 7, 60);
+     },
+     {{7, 3, 58}}},
+    {"WholeRow",
+     [](rt::Terminal* t) {
+       for (int col = 0; col < 80; ++col) putChar(t, 12, col, 'w');
+     },
+     {{12, 0, 80}}},
     {"MarkedAreaCornersInAnyOrder",
      [](rt::Terminal* t) { t->ops.MarkAreaChanged(t, 9, 12, 8, 10); },
      {{8, 10, 3}, {9, 10, 3}}},

@@ -65,6 +65,15 @@ TEST_F(TerminalTest, RestoreOfAShortBufferStopsAtItsEnd) {
   EXPECT_EQ(rt::saveRect(0, 0, 0, 1), std::string("abcd", 4));
 }
 
+TEST_F(TerminalTest, RestoreOfAShortBufferEndsInsideALaterRow) {
+  rt::writeAt(2, 0, "....");
+  rt::writeAt(3, 0, "....");
+  // A 2 x 3 rectangle but four cells: the second row gets only its first cell.
+  rt::restoreRect(2, 0, 3, 2, std::string("a\x07" "b\x07" "c\x07" "d\x07", 8));
+  EXPECT_EQ(rowText(2).substr(0, 4), "abc.");
+  EXPECT_EQ(rowText(3).substr(0, 4), "d...");
+}
+
 TEST_F(TerminalTest, RestoreClampsLikeSave) {
   const std::string cells("xAyB", 4);
   rt::restoreRect(24, 78, 30, 200, cells);  // clamped to 24,78 .. 24,79
