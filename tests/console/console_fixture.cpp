@@ -3,20 +3,11 @@
 #include <cstring>
 
 #include "runtime/platform.h"
+#include "tests/console/test_platform.h"
 #include "runtime/vm.h"
 
 namespace wvt_test {
 namespace {
-
-// The test program is its own GUI program: a module instance and its own path.
-struct TestPlatform : rt::PortablePlatform {
-  void* moduleInstance() override { return GetModuleHandleA(nullptr); }
-  std::string executablePath() override {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, sizeof(path));
-    return path;
-  }
-};
 
 int handleArgument(rt::Args& args) { return args.integer(1); }
 
@@ -49,7 +40,7 @@ CalloutLog& calloutLog() {
 }
 
 rt::PortablePlatform& testPlatform() {
-  static TestPlatform platform;
+  static GuiTestPlatform platform;
   return platform;
 }
 

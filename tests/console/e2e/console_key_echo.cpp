@@ -9,19 +9,11 @@
 
 #include "console/console_internal.h"
 #include "runtime/platform.h"
+#include "tests/console/test_platform.h"
 #include "runtime/terminal.h"
 #include "runtime/vm.h"
 
 namespace {
-
-struct EchoPlatform : rt::PortablePlatform {
-  void* moduleInstance() override { return GetModuleHandleA(nullptr); }
-  std::string executablePath() override {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, sizeof(path));
-    return path;
-  }
-};
 
 bool escaped = false;
 
@@ -36,7 +28,7 @@ rt::Value onKey(rt::Args& args) {
 }  // namespace
 
 int main() {
-  static EchoPlatform platform;
+  static wvt_test::GuiTestPlatform platform;
   rt::setPlatform(&platform);
   rt::registerModule("KEYECHO", {{"WVT_KEY", onKey}});
   std::unique_ptr<rt::Terminal> owner = rt::makeTerminal();

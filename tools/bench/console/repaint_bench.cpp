@@ -19,19 +19,11 @@
 
 #include "console/console_internal.h"
 #include "runtime/platform.h"
+#include "tests/console/test_platform.h"
 #include "runtime/terminal.h"
 #include "tests/console/import_patch.h"
 
 namespace {
-
-struct BenchPlatform : rt::PortablePlatform {
-  void* moduleInstance() override { return GetModuleHandleA(nullptr); }
-  std::string executablePath() override {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, sizeof(path));
-    return path;
-  }
-};
 
 // One text output call as the driver made it.
 struct TextCall {
@@ -144,7 +136,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main() {
-  static BenchPlatform platform;
+  static wvt_test::GuiTestPlatform platform;
   rt::setPlatform(&platform);
   std::unique_ptr<rt::Terminal> owner = rt::makeTerminal();
   rt::Terminal* t = owner.get();
