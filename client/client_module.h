@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/text_tools.h"
-#include "runtime/value.h"
-#include "runtime/vm.h"
+#include "runtime/core/value.h"
+#include "runtime/core/vm.h"
+#include "runtime/library/text_tools.h"
 
 namespace client {
 

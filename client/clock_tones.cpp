@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "client/client_module.h"
-#include "runtime/platform.h"
-#include "runtime/terminal.h"
+#include "runtime/core/platform.h"
+#include "runtime/terminal/terminal.h"
 
 namespace client {
 

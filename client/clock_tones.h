@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace client::script {
 

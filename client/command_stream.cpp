@@ -13,9 +13,9 @@
 
 #include "client/client_module.h"
 #include "client/trace_output.h"
-#include "runtime/compiler.h"
-#include "runtime/inflate.h"
-#include "runtime/terminal.h"
+#include "runtime/compiler/compiler.h"
+#include "runtime/library/inflate.h"
+#include "runtime/terminal/terminal.h"
 
 namespace client {
 

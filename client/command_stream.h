@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace client::script {
 

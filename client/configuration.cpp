@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "client/client_module.h"
-#include "runtime/platform.h"
-#include "runtime/terminal.h"
+#include "runtime/core/platform.h"
+#include "runtime/terminal/terminal.h"
 
 #ifndef ZEMRA_DEFAULT_SERVER
 #define ZEMRA_DEFAULT_SERVER "localhost"

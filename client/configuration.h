@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace client::script {
 

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace client {
 

@@ -11,8 +11,8 @@
 #include "client/client_module.h"
 #include "client/trace_output.h"
 #include "client/waits.h"
-#include "runtime/platform.h"
-#include "runtime/terminal.h"
+#include "runtime/core/platform.h"
+#include "runtime/terminal/terminal.h"
 
 namespace client {
 

@@ -3,7 +3,7 @@
 // call-outs that the console window makes into the client.
 #pragma once
 
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace client::script {
 

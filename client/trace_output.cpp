@@ -12,9 +12,9 @@
 #endif
 
 #include "client/client_module.h"
-#include "runtime/dates.h"
-#include "runtime/format.h"
-#include "runtime/platform.h"
+#include "runtime/core/platform.h"
+#include "runtime/library/dates.h"
+#include "runtime/library/format.h"
 
 namespace client {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace client::script {
 

@@ -4,7 +4,7 @@
 // client does not wait at all, which is what the native tests want.
 #pragma once
 
-#include "runtime/value.h"
+#include "runtime/core/value.h"
 
 namespace client {
 

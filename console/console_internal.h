@@ -10,9 +10,9 @@
 #include <string>
 
 #include "console/window_record.h"
-#include "runtime/terminal.h"
-#include "runtime/value.h"
-#include "runtime/vm.h"
+#include "runtime/core/value.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/terminal.h"
 
 // ---------------------------------------------------------------------------
 // Window record and window table (window_table.cpp)

@@ -10,9 +10,9 @@
 #include <initializer_list>
 
 #include "console/property_codes.h"
-#include "runtime/modules.h"
-#include "runtime/value.h"
-#include "runtime/vm.h"
+#include "runtime/core/value.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/modules.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "console/console_internal.h"
-#include "runtime/modules.h"
-#include "runtime/platform.h"
-#include "runtime/settings.h"
+#include "runtime/core/platform.h"
+#include "runtime/core/settings.h"
+#include "runtime/terminal/modules.h"
 
 namespace {
 

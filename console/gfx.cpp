@@ -7,8 +7,8 @@
 
 #include "console/console_internal.h"
 #include "console/property_codes.h"
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/settings.h"
+#include "runtime/terminal/terminal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/value.h"
+#include "runtime/core/value.h"
 
 // A number: integer or floating form, fraction dropped, as a 32-bit signed integer;
 // any other value reads 0.

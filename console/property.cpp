@@ -13,8 +13,8 @@
 #include "console/info_values.h"
 #include "console/property_codes.h"
 #include "console/property_rows.h"
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/settings.h"
+#include "runtime/terminal/terminal.h"
 
 namespace {
 

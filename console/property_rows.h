@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "console/window_record.h"
-#include "runtime/terminal.h"
-#include "runtime/value.h"
+#include "runtime/core/value.h"
+#include "runtime/terminal/terminal.h"
 
 // One property request being answered.
 struct WvtInfoCall {

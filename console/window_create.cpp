@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console_internal.h"
-#include "runtime/platform.h"
+#include "runtime/core/platform.h"
 
 namespace {
 

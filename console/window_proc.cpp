@@ -7,9 +7,9 @@
 #include <shellapi.h>
 
 #include "console/console_internal.h"
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
-#include "runtime/vm.h"
+#include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/terminal.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/terminal.h"
-#include "runtime/value.h"
-#include "runtime/vm.h"
+#include "runtime/core/value.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/terminal.h"
 
 // ---------------------------------------------------------------------------
 // Limits and sizes

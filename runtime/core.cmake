@@ -1,10 +1,10 @@
 # rt_core: values, symbols, calls, errors, expression compiler and library (portable).
 set(rt_core_sources
-  value.cpp symbols.cpp calls.cpp memvars.cpp errors.cpp settings.cpp platform.cpp
-  dates.cpp format.cpp operators.cpp object.cpp gc.cpp
-  lexer.cpp parser.cpp nodes.cpp block.cpp
-  library.cpp lib_control.cpp lib_value.cpp lib_text.cpp lib_number.cpp lib_date.cpp
-  lib_array.cpp lib_file.cpp lib_extras.cpp text_tools.cpp inflate.cpp
+  core/value.cpp core/symbols.cpp core/calls.cpp core/memvars.cpp core/errors.cpp core/settings.cpp core/platform.cpp
+  library/dates.cpp library/format.cpp compiler/operators.cpp core/object.cpp core/gc.cpp
+  compiler/lexer.cpp compiler/parser.cpp compiler/nodes.cpp compiler/block.cpp
+  library/library.cpp library/control_functions.cpp library/value_functions.cpp library/text_functions.cpp library/number_functions.cpp library/date_functions.cpp
+  library/array_functions.cpp library/file_functions.cpp library/extra_functions.cpp library/text_tools.cpp library/inflate.cpp
 )
 list(TRANSFORM rt_core_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_library(rt_core STATIC ${rt_core_sources})

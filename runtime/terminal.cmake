@@ -23,7 +23,7 @@ if(TARGET rt_core)
   target_link_libraries(rt_terminal PUBLIC rt_core)
 endif()
 
-# rt_headless: a driver without a screen for native tests (runtime/headless_driver.h).
+# rt_headless: a driver without a screen for native tests (runtime/headless/headless_driver.h).
 add_library(rt_headless STATIC headless/headless_driver.cpp)
 target_link_libraries(rt_headless PUBLIC rt_terminal)
 

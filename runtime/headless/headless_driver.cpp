@@ -1,6 +1,6 @@
 // The headless driver: Redraw runs recorded, keys from a queue, properties from a
 // table. Its state lives in its local-data slot of the terminal object.
-#include "runtime/headless_driver.h"
+#include "runtime/headless/headless_driver.h"
 
 #include <deque>
 #include <map>

@@ -3,8 +3,8 @@
 // the driver has key input (Info 14), else it takes the first choice at once.
 #include <algorithm>
 
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/settings.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt {

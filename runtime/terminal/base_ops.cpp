@@ -5,8 +5,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "runtime/platform.h"
-#include "runtime/terminal.h"
+#include "runtime/core/platform.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt {

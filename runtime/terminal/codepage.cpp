@@ -2,7 +2,7 @@
 // positions, so that a driver can translate between two of them letter by letter.
 #include <array>
 
-#include "runtime/terminal.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt {

@@ -1,7 +1,7 @@
 // Colour strings: "W+/BG,W+/B" and the like, to colour attribute bytes and back.
 #include <array>
 
-#include "runtime/terminal.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt {

@@ -1,6 +1,6 @@
 // The default error handler's questions go to the alert box.
-#include "runtime/terminal.h"
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/terminal.h"
 
 namespace rt {
 namespace {

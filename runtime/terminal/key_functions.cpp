@@ -1,7 +1,7 @@
 // Script functions of keys, the alert box, tones and the cancel setting.
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/settings.h"
 #include "runtime/terminal/script_functions.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt::detail {

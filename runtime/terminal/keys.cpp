@@ -3,11 +3,11 @@
 #include <chrono>
 #include <deque>
 
-#include "runtime/platform.h"
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/platform.h"
+#include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
-#include "runtime/vm.h"
 
 namespace rt {
 namespace {

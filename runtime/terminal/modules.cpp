@@ -1,5 +1,5 @@
 // The list of module registrars and their registration in start-up order.
-#include "runtime/modules.h"
+#include "runtime/terminal/modules.h"
 
 #include <string>
 

@@ -1,14 +1,15 @@
 // The program's run from its arguments to its end, and the internal-error routine.
+#include "runtime/terminal/program.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/entry.h"
-#include "runtime/modules.h"
-#include "runtime/platform.h"
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/platform.h"
+#include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/modules.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
-#include "runtime/vm.h"
 
 namespace rt {
 namespace {

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <set>
 
-#include "runtime/entry.h"
-#include "runtime/platform.h"
-#include "runtime/terminal.h"
+#include "runtime/core/platform.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/program.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
-#include "runtime/vm.h"
 
 namespace rt {
 namespace {

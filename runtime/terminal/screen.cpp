@@ -5,8 +5,8 @@
 // display bracket is open.
 #include <algorithm>
 
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/settings.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt {

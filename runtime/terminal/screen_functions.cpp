@@ -1,8 +1,8 @@
 // Script functions of the screen: position, output, colours, boxes, save and
 // restore, mode, display bracket.
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/settings.h"
 #include "runtime/terminal/script_functions.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt::detail {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace rt::detail {
 

@@ -1,7 +1,7 @@
 // Script functions of settings and properties: SET, BS_GTINFO and the code pages.
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
+#include "runtime/core/settings.h"
 #include "runtime/terminal/script_functions.h"
+#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt::detail {

@@ -1,5 +1,5 @@
 // Registers the terminal layer's script functions as the module "TERMINAL".
-#include "runtime/modules.h"
+#include "runtime/terminal/modules.h"
 #include "runtime/terminal/script_functions.h"
 
 namespace rt {

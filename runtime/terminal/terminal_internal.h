@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/terminal.h"
+#include "runtime/terminal/terminal.h"
 
 namespace rt::detail {
 

@@ -1,10 +1,9 @@
 // The Windows entry of every program built on the runtime: linking rt_win32 gives
 // the executable its WinMain (and a main that leads to it, so that GUI and console
 // programs start the same way).
-#include "runtime/entry.h"
-
 #include <windows.h>
 
+#include "runtime/terminal/program.h"
 #include "runtime/win32/windows_platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The Windows platform services (KERNEL32, USER32).
 #pragma once
 
-#include "runtime/platform.h"
+#include "runtime/core/platform.h"
 
 namespace rt::win32 {
 

@@ -3,7 +3,7 @@
 #include "client/client_module.h"
 #include "client/configuration.h"
 #include "client/waits.h"
-#include "runtime/modules.h"
+#include "runtime/terminal/modules.h"
 
 namespace client_test {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fake_services.h"
-#include "runtime/platform.h"
-#include "runtime/terminal.h"
-#include "runtime/vm.h"
+#include "runtime/core/platform.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/terminal.h"
 
 namespace client_test {
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace {
 

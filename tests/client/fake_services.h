@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/value.h"
-#include "runtime/vm.h"
+#include "runtime/core/value.h"
+#include "runtime/core/vm.h"
 
 namespace client_test {
 

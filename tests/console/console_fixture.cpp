@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "runtime/platform.h"
+#include "runtime/core/platform.h"
 #include "tests/console/test_platform.h"
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 
 namespace wvt_test {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/console_internal.h"
-#include "runtime/platform.h"
-#include "runtime/terminal.h"
+#include "runtime/core/platform.h"
+#include "runtime/terminal/terminal.h"
 
 namespace wvt_test {
 

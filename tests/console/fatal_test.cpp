@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/entry.h"
+#include "runtime/terminal/program.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "console/property_codes.h"
-#include "runtime/platform.h"
-#include "runtime/settings.h"
+#include "runtime/core/platform.h"
+#include "runtime/core/settings.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {

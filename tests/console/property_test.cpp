@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/property_codes.h"
-#include "runtime/compiler.h"
-#include "runtime/platform.h"
-#include "runtime/settings.h"
+#include "runtime/compiler/compiler.h"
+#include "runtime/core/platform.h"
+#include "runtime/core/settings.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {

@@ -1,7 +1,7 @@
 #include "tests/console/script_window_fixture.h"
 
 #include "console/console_script.h"
-#include "runtime/modules.h"
+#include "runtime/terminal/modules.h"
 
 namespace wvt_test {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/console_internal.h"
-#include "runtime/terminal.h"
-#include "runtime/value.h"
-#include "runtime/vm.h"
+#include "runtime/core/value.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/terminal.h"
 #include "tests/console/console_fixture.h"
 
 namespace wvt_test {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "runtime/platform.h"
+#include "runtime/core/platform.h"
 
 namespace wvt_test {
 

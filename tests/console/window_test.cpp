@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/settings.h"
+#include "runtime/core/settings.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "runtime/format.h"
+#include "runtime/library/format.h"
 
 namespace rt {
 namespace {

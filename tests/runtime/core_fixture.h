@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/compiler.h"
-#include "runtime/settings.h"
-#include "runtime/vm.h"
+#include "runtime/compiler/compiler.h"
+#include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
 
 namespace rt::testing {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core_fixture.h"
-#include "runtime/dates.h"
+#include "runtime/library/dates.h"
 
 namespace rt {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "runtime/object.h"
+#include "runtime/core/object.h"
 
 namespace rt {
 namespace {

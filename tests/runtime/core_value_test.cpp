@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "runtime/value.h"
+#include "runtime/core/value.h"
 
 namespace rt {
 namespace {

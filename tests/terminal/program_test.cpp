@@ -1,17 +1,18 @@
 // The program's run as the Windows entry drives it, with the headless driver: MAIN
 // gets the arguments that are not runtime switches, the exit code is the error
 // level, and "Quit" from the error alert ends with 1.
+#include "runtime/terminal/program.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "runtime/entry.h"
-#include "runtime/headless_driver.h"
-#include "runtime/modules.h"
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
-#include "runtime/vm.h"
+#include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
+#include "runtime/headless/headless_driver.h"
+#include "runtime/terminal/modules.h"
+#include "runtime/terminal/terminal.h"
 
 namespace {
 

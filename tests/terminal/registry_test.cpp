@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/compiler.h"
-#include "runtime/platform.h"
+#include "runtime/compiler/compiler.h"
+#include "runtime/core/platform.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {

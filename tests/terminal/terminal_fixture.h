@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "runtime/entry.h"
-#include "runtime/headless_driver.h"
-#include "runtime/modules.h"
-#include "runtime/settings.h"
-#include "runtime/terminal.h"
-#include "runtime/vm.h"
+#include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
+#include "runtime/headless/headless_driver.h"
+#include "runtime/terminal/modules.h"
+#include "runtime/terminal/program.h"
+#include "runtime/terminal/terminal.h"
 
 struct ProgramEnded {
   int exitCode;

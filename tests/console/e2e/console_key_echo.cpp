@@ -8,10 +8,10 @@
 #include <string>
 
 #include "console/console_internal.h"
-#include "runtime/platform.h"
+#include "runtime/core/platform.h"
 #include "tests/console/test_platform.h"
-#include "runtime/terminal.h"
-#include "runtime/vm.h"
+#include "runtime/terminal/terminal.h"
+#include "runtime/core/vm.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "client/connection.h"
-#include "runtime/vm.h"
+#include "runtime/core/vm.h"
 #include "tests/console/import_patch.h"
 
 namespace {

@@ -19,9 +19,9 @@
 
 #include "client/client_module.h"
 #include "client/command_stream.h"
-#include "runtime/headless_driver.h"
-#include "runtime/modules.h"
-#include "runtime/platform.h"
+#include "runtime/headless/headless_driver.h"
+#include "runtime/terminal/modules.h"
+#include "runtime/core/platform.h"
 
 namespace {
 

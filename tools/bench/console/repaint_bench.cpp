@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "console/console_internal.h"
-#include "runtime/platform.h"
+#include "runtime/core/platform.h"
 #include "tests/console/test_platform.h"
-#include "runtime/terminal.h"
+#include "runtime/terminal/terminal.h"
 #include "tests/console/import_patch.h"
 
 namespace {

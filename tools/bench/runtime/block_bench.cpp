@@ -13,9 +13,9 @@
 #include <map>
 #include <string>
 
-#include "runtime/compiler.h"
-#include "runtime/operators.h"
-#include "runtime/vm.h"
+#include "runtime/compiler/compiler.h"
+#include "runtime/compiler/operators.h"
+#include "runtime/core/vm.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/headless_driver.h"
-#include "runtime/terminal.h"
+#include "runtime/headless/headless_driver.h"
+#include "runtime/terminal/terminal.h"
 
 namespace {
 

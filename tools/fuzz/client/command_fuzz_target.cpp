@@ -12,9 +12,9 @@
 
 #include "client/client_module.h"
 #include "client/command_stream.h"
-#include "runtime/machine.h"
-#include "runtime/terminal.h"
-#include "runtime/vm.h"
+#include "runtime/core/machine.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/terminal.h"
 
 namespace fuzz {
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "runtime/compiler.h"
-#include "runtime/library.h"
-#include "runtime/machine.h"
-#include "runtime/vm.h"
+#include "runtime/compiler/compiler.h"
+#include "runtime/core/machine.h"
+#include "runtime/core/vm.h"
+#include "runtime/library/library.h"
 
 namespace fuzz {
 

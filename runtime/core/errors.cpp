@@ -1,0 +1,240 @@
+// Run-time errors: raising them through the handler, and the default handler's logic.
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/core/machine.h"
+#include "runtime/core/settings.h"
+
+namespace rt {
+
+using detail::machine;
+
+namespace {
+
+// More nested errors than this (an error inside the handler of an error inside ...)
+// means the handler itself keeps failing: the program ends.
+constexpr int kMaxNestedErrors = 8;
+
+void writeCallStack(const char* prefix) {
+  const std::string& eol = settings().endOfLine;
+  for (const Frame& f : callStack()) {
+    writeErrorOutput(eol);
+    writeErrorOutput(prefix + f.function + "(" + std::to_string(f.line) + ")");
+  }
+  writeErrorOutput(eol);
+}
+
+[[noreturn]] void quitAfterError(const ErrorInfo& error) {
+  writeErrorOutput(errorLine(error));
+  writeCallStack("Called from ");
+  setErrorLevel(1);
+  quit();
+}
+
+struct ErrorDepth {
+  ErrorDepth() { ++machine().errorDepth; }
+  ~ErrorDepth() { --machine().errorDepth; }
+};
+
+}  // namespace
+
+std::string genericDescription(int genCode) {
+  switch (genCode) {
+    case kGenArgument:
+      return "Argument error";
+    case kGenBound:
+      return "Bound error";
+    case kGenStringOverflow:
+      return "String overflow";
+    case kGenNumericOverflow:
+      return "Numeric overflow";
+    case kGenZeroDivide:
+      return "Zero divisor";
+    case kGenNumeric:
+      return "Numeric error";
+    case kGenSyntax:
+      return "Syntax error";
+    case kGenComplexity:
+      return "Operation too complex";
+    case kGenMemory:
+      return "Memory low";
+    case kGenNoFunction:
+      return "Undefined function";
+    case kGenNoMethod:
+      return "No exported method";
+    case kGenNoVariable:
+      return "Variable does not exist";
+    case kGenCreate:
+      return "Create error";
+    case kGenOpen:
+      return "Open error";
+    case kGenClose:
+      return "Close error";
+    case kGenRead:
+      return "Read error";
+    case kGenWrite:
+      return "Write error";
+    default:
+      return "";
+  }
+}
+
+std::string errorLine(const ErrorInfo& error) {
+  std::string line = error.severity > 1 ? "Error " : "Warning ";
+  line += error.subsystem;
+  if (error.subCode != 0) {
+    line += '/';
+    line += std::to_string(error.subCode);
+  }
+  const std::string description =
+      error.description.empty() ? genericDescription(error.genCode) : error.description;
+  if (!description.empty()) line += "  " + description;
+  if (!error.operation.empty()) line += ": " + error.operation;
+  return line;
+}
+
+ErrorOutcome raiseError(ErrorInfo error) {
+  detail::Machine& m = machine();
+  if (error.description.empty()) error.description = genericDescription(error.genCode);
+  if (m.errorDepth >= kMaxNestedErrors) quitAfterError(error);
+  ErrorDepth depth;
+  ErrorHandler handler = m.handler;  // a copy: the handler may replace itself
+  return handler ? handler(error) : defaultErrorHandler(error);
+}
+
+ErrorHandler setErrorHandler(ErrorHandler handler) {
+  ErrorHandler previous = std::move(machine().handler);
+  machine().handler = std::move(handler);
+  return previous;
+}
+
+ErrorChoiceFunction setErrorChoiceFunction(ErrorChoiceFunction choose) {
+  ErrorChoiceFunction previous = std::move(machine().choose);
+  machine().choose = std::move(choose);
+  return previous;
+}
+
+ErrorOutcome defaultErrorHandler(const ErrorInfo& error) {
+  if (error.genCode == kGenZeroDivide && error.canSubstitute) {
+    return {ErrorOutcome::Default, Value::integer(0)};
+  }
+  std::vector<std::string> options{"Quit"};
+  if (error.canRetry) options.push_back("Retry");
+  if (error.canDefault) options.push_back("Default");
+  const std::string text = errorLine(error);
+  for (;;) {
+    ErrorChoiceFunction choose = machine().choose;
+    if (!choose) break;
+    const int choice = choose(text, options);
+    if (choice == 0) continue;  // Esc: the question stands
+    if (choice < 1 || choice > static_cast<int>(options.size())) break;
+    const std::string& option = options[choice - 1];
+    if (option == "Retry") return {ErrorOutcome::Retry, Value()};
+    if (option == "Default") return {ErrorOutcome::Default, Value()};
+    break;
+  }
+  quitAfterError(error);
+}
+
+Value substituteError(int genCode, int subCode, std::string_view operation,
+                      std::vector<Value> arguments) {
+  ErrorInfo e;
+  e.genCode = genCode;
+  e.subCode = subCode;
+  e.operation = std::string(operation);
+  e.arguments = std::move(arguments);
+  e.canSubstitute = true;
+  return raiseError(std::move(e)).substitute;
+}
+
+Value argumentError(std::string_view operation, const Args& args, int subCode) {
+  std::vector<Value> values;
+  values.reserve(args.count());
+  for (int i = 1; i <= args.count(); ++i) values.push_back(args[i]);
+  return substituteError(kGenArgument, subCode, operation, std::move(values));
+}
+
+void writeErrorOutput(std::string_view text) {
+  detail::Machine& m = machine();
+  if (m.errorOutput) {
+    m.errorOutput(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+void setErrorOutput(std::function<void(std::string_view)> sink) {
+  machine().errorOutput = std::move(sink);
+}
+
+// ---------------------------------------------------------------------------
+// Requests
+
+void setExitHook(std::function<void(int exitCode)> hook) { machine().exitHook = std::move(hook); }
+
+void setTerminalStopHook(std::function<void()> stop) { machine().terminalStop = std::move(stop); }
+
+void addExitProcedure(std::function<void()> procedure) {
+  machine().exitProcedures.push_back(std::move(procedure));
+}
+
+int errorLevel() { return machine().errorLevel; }
+void setErrorLevel(int level) { machine().errorLevel = level; }
+
+void requestQuit() { machine().quitPending = true; }
+bool quitRequested() { return machine().quitPending; }
+
+[[noreturn]] void quit() {
+  detail::Machine& m = machine();
+  if (!m.quitting) {
+    m.quitting = true;
+    if (m.runExitProcedures) {
+      std::vector<std::function<void()>> procedures = std::move(m.exitProcedures);
+      m.exitProcedures.clear();
+      for (auto& procedure : procedures) {
+        breakSequence(procedure);
+      }
+    }
+    if (m.terminalStop) {
+      std::function<void()> stop = m.terminalStop;
+      stop();
+    }
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int code = m.errorLevel;
+  if (m.exitHook) {
+    std::function<void(int)> hook = m.exitHook;
+    try {
+      hook(code);
+    } catch (...) {
+      // A test's hook ended the "process": the machine is usable again.
+      m.quitting = false;
+      m.quitPending = false;
+      m.runExitProcedures = true;
+      m.exitHookThrew = true;
+      throw;
+    }
+  }
+  std::exit(code);
+}
+
+[[noreturn]] void cancel() {
+  const std::string& eol = settings().endOfLine;
+  writeErrorOutput(eol);
+  writeErrorOutput("Cancelled at: ");
+  bool first = true;
+  for (const Frame& f : callStack()) {
+    if (!first) writeErrorOutput(eol);
+    first = false;
+    std::string line = f.function + " (" + std::to_string(f.line) + ")";
+    if (!f.module.empty()) line += " in " + f.module;
+    writeErrorOutput(line);
+  }
+  writeErrorOutput(eol);
+  machine().runExitProcedures = false;
+  quit();
+}
+
+}  // namespace rt

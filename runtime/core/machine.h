@@ -1,0 +1,91 @@
+// The machine's state, shared by the files of the runtime core (not a public
+// interface: other modules use vm.h). One instance, owned by the runtime, used from
+// the one GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/core/vm.h"
+
+namespace rt::detail {
+
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename T>
+using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
+// One active call: names point into the Function entry or the running code block,
+// both of which outlive the call.
+struct ActiveFrame {
+  const std::string* name;
+  const std::string* module;
+  int line;
+};
+
+struct Machine {
+  // Symbol table. Entries never move (deque), so Function pointers stay valid.
+  std::deque<Function> functions;
+  NameMap<const Function*> publicByName;
+  const Function* mainFunction = nullptr;
+  bool libraryRegistered = false;
+  bool registeringLibrary = false;
+
+  // Calls.
+  std::vector<ActiveFrame> frames;
+  uintptr_t stackBase = 0;
+
+  // Memory variables.
+  NameMap<Value> memvars;
+
+  // Errors.
+  ErrorHandler handler;
+  ErrorChoiceFunction choose;
+  int errorDepth = 0;
+  std::function<void(std::string_view)> errorOutput;
+
+  // Requests and the end of the program.
+  std::function<void(int)> exitHook;
+  std::function<void()> terminalStop;
+  std::vector<std::function<void()>> exitProcedures;
+  bool quitting = false;
+  bool quitPending = false;
+  bool exitHookThrew = false;
+  bool runExitProcedures = true;
+  int errorLevel = 0;
+};
+
+Machine& machine();
+
+// Upper-cases ASCII letters (names of the symbol table and memory variables).
+std::string upperName(std::string_view name);
+
+// Raises BASE/1300 "Operation too complex" when the script recursed too deep or
+// spent its call budget; returns false when the call must not run.
+bool admitCall(std::string_view name);
+
+// Pushes a frame for the lifetime of the object.
+class FrameGuard {
+ public:
+  FrameGuard(const std::string* name, const std::string* module) {
+    Machine& m = machine();
+    if (m.frames.empty()) m.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    m.frames.push_back({name, module, 0});
+  }
+  ~FrameGuard() { machine().frames.pop_back(); }
+  FrameGuard(const FrameGuard&) = delete;
+  FrameGuard& operator=(const FrameGuard&) = delete;
+};
+
+// Memory variable lookup by an already upper-cased name.
+Value* findMemvarUpper(std::string_view upper);
+Value& memvarUpper(std::string_view upper);
+
+}  // namespace rt::detail

@@ -1,0 +1,170 @@
+// Array functions: ARRAY, AADD, ASIZE, ACLONE, ASCAN, AEVAL, ADEL, AINS.
+#include <unordered_map>
+
+#include "runtime/compiler/operators.h"
+#include "runtime/library/library.h"
+
+namespace rt::library {
+
+namespace {
+
+Value tooLarge(Args& args, const char* function) {
+  std::vector<Value> values;
+  for (int i = 1; i <= args.count(); ++i) values.push_back(args[i]);
+  ErrorInfo e;
+  e.genCode = kGenBound;
+  e.subCode = 1131;
+  e.operation = function;
+  e.arguments = std::move(values);
+  return raiseError(std::move(e)).substitute;
+}
+
+Value makeDimensions(const std::vector<size_t>& sizes, size_t level) {
+  Value v = Value::newArray(sizes[level]);
+  if (level + 1 < sizes.size()) {
+    for (Value& element : *v.asArray()) element = makeDimensions(sizes, level + 1);
+  }
+  return v;
+}
+
+// ARRAY(n1 [, n2 ...]): an array of n1 elements, each an array of n2, and so on.
+Value fnArray(Args& args) {
+  if (args.count() == 0) return Value();
+  std::vector<size_t> sizes;
+  size_t total = 1;
+  for (int i = 1; i <= args.count(); ++i) {
+    if (!args[i].isNumber()) return argumentError("ARRAY", args);
+    const int64_t n = args[i].asInteger();
+    if (n < 0 || static_cast<uint64_t>(n) > limits().maxArrayLength) return tooLarge(args, "ARRAY");
+    sizes.push_back(static_cast<size_t>(n));
+    if (n > 0) total *= static_cast<size_t>(n);
+    if (total > limits().maxArrayLength) return tooLarge(args, "ARRAY");
+  }
+  return makeDimensions(sizes, 0);
+}
+
+Value fnAAdd(Args& args) {
+  if (!args[1].isArray()) return argumentError("AADD", args);
+  const ArrayRef array = args[1].asArray();
+  if (array->size() >= limits().maxArrayLength) return tooLarge(args, "AADD");
+  array->push_back(args[2]);
+  return args[2];
+}
+
+Value fnASize(Args& args) {
+  if (!args[1].isArray() || !args[2].isNumber()) return argumentError("ASIZE", args);
+  const int64_t n = args[2].asInteger();
+  if (n > 0 && static_cast<uint64_t>(n) > limits().maxArrayLength) return tooLarge(args, "ASIZE");
+  const ArrayRef array = args[1].asArray();
+  array->resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return args[1];
+}
+
+// ACLONE copies nested arrays too, keeping their sharing: an array that appears
+// twice (or contains itself) is copied once.
+Value fnAClone(Args& args) {
+  if (!args[1].isArray()) return Value();
+  std::unordered_map<const ArrayData*, ArrayRef> copies;
+  std::vector<std::pair<ArrayRef, ArrayRef>> pending;
+  auto copyOf = [&](const ArrayRef& source) {
+    auto it = copies.find(source.get());
+    if (it != copies.end()) return it->second;
+    auto copy = std::make_shared<ArrayData>(source->size());
+    copies.emplace(source.get(), copy);
+    pending.emplace_back(source, copy);
+    return copy;
+  };
+  const ArrayRef root = copyOf(args[1].asArray());
+  while (!pending.empty()) {
+    auto [source, copy] = std::move(pending.back());
+    pending.pop_back();
+    for (size_t i = 0; i < source->size() && i < copy->size(); ++i) {
+      const Value& v = (*source)[i];
+      (*copy)[i] = v.isArray() ? Value::array(copyOf(v.asArray())) : v;
+    }
+  }
+  return Value::array(root);
+}
+
+// The range [first, last) of elements that start and count select (1-based start).
+void range(Args& args, size_t size, int startArg, size_t& first, size_t& last) {
+  int64_t start = args[startArg].isNumber() ? args[startArg].asInteger() : 1;
+  if (start < 1) start = 1;
+  first = static_cast<size_t>(start - 1);
+  if (first > size) first = size;
+  last = size;
+  if (args[startArg + 1].isNumber()) {
+    const int64_t count = args[startArg + 1].asInteger();
+    const size_t n = count < 0 ? 0 : static_cast<size_t>(count);
+    if (n < last - first) last = first + n;
+  }
+}
+
+// ASCAN(array, value or block [, start [, count]]): the first matching position, 0
+// when none. A block is evaluated with the element and its position and matches
+// when it returns .T.
+Value fnAScan(Args& args) {
+  if (!args[1].isArray()) return Value::integer(0);
+  const ArrayRef array = args[1].asArray();
+  const Value target = args[2];
+  size_t first, last;
+  range(args, array->size(), 3, first, last);
+  for (size_t i = first; i < last && i < array->size(); ++i) {
+    const Value element = (*array)[i];
+    const bool match = target.isBlock()
+                           ? evaluate(target, {element, Value::integer(int64_t(i) + 1)}).asLogical()
+                           : valuesMatch(element, target);
+    if (match) return Value::integer(static_cast<int64_t>(i) + 1);
+  }
+  return Value::integer(0);
+}
+
+// AEVAL(array, block [, start [, count]]): evaluates the block with each element and
+// its position; returns the array.
+Value fnAEval(Args& args) {
+  if (!args[1].isArray() || !args[2].isBlock()) return argumentError("AEVAL", args);
+  const ArrayRef array = args[1].asArray();
+  const Value block = args[2];
+  size_t first, last;
+  range(args, array->size(), 3, first, last);
+  for (size_t i = first; i < last && i < array->size(); ++i) {
+    const Value element = (*array)[i];
+    evaluate(block, {element, Value::integer(static_cast<int64_t>(i) + 1)});
+  }
+  return args[1];
+}
+
+// ADEL(array, n): removes element n, the others move up, the last becomes NIL.
+Value fnADel(Args& args) {
+  if (!args[1].isArray()) return argumentError("ADEL", args);
+  const ArrayRef array = args[1].asArray();
+  const int64_t n = args[2].asInteger();
+  if (n >= 1 && static_cast<uint64_t>(n) <= array->size()) {
+    array->erase(array->begin() + (n - 1));
+    array->emplace_back();
+  }
+  return args[1];
+}
+
+// AINS(array, n): a NIL element at n, the others move down, the last is lost.
+Value fnAIns(Args& args) {
+  if (!args[1].isArray()) return argumentError("AINS", args);
+  const ArrayRef array = args[1].asArray();
+  const int64_t n = args[2].asInteger();
+  if (n >= 1 && static_cast<uint64_t>(n) <= array->size()) {
+    array->pop_back();
+    array->insert(array->begin() + (n - 1), Value());
+  }
+  return args[1];
+}
+
+constexpr FunctionDef kFunctions[] = {
+    {"ARRAY", fnArray}, {"AADD", fnAAdd},   {"ASIZE", fnASize}, {"ACLONE", fnAClone},
+    {"ASCAN", fnAScan}, {"AEVAL", fnAEval}, {"ADEL", fnADel},   {"AINS", fnAIns},
+};
+
+}  // namespace
+
+std::span<const FunctionDef> arrayFunctions() { return kFunctions; }
+
+}  // namespace rt::library

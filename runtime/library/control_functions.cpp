@@ -1,0 +1,47 @@
+// Control functions: BREAK, the quit functions, the error level and the call stack.
+#include "runtime/core/machine.h"
+#include "runtime/library/library.h"
+
+namespace rt::library {
+
+namespace {
+
+Value fnBreak(Args& args) { throw BreakRequest{args[1]}; }
+
+Value fnQuit(Args&) { quit(); }
+
+// ERRORLEVEL([n]): the error level before the call; sets it when n is a number.
+Value fnErrorLevel(Args& args) {
+  const int previous = errorLevel();
+  if (args[1].isNumber()) setErrorLevel(args.integer(1));
+  return Value::integer(previous);
+}
+
+// PROCNAME([n]) / PROCLINE([n]): frame n levels above the caller (0: the caller).
+const detail::ActiveFrame* frameAbove(Args& args) {
+  const auto& frames = detail::machine().frames;
+  const int64_t level = args[1].asInteger() + 1;  // skip PROCNAME's own frame
+  if (level < 0 || static_cast<uint64_t>(level) >= frames.size()) return nullptr;
+  return &frames[frames.size() - 1 - static_cast<size_t>(level)];
+}
+
+Value fnProcName(Args& args) {
+  const detail::ActiveFrame* f = frameAbove(args);
+  return Value::text(f ? *f->name : std::string());
+}
+
+Value fnProcLine(Args& args) {
+  const detail::ActiveFrame* f = frameAbove(args);
+  return Value::integer(f ? f->line : 0);
+}
+
+constexpr FunctionDef kFunctions[] = {
+    {"BREAK", fnBreak},           {"__QUIT", fnQuit},       {"QUIT", fnQuit},
+    {"ERRORLEVEL", fnErrorLevel}, {"PROCNAME", fnProcName}, {"PROCLINE", fnProcLine},
+};
+
+}  // namespace
+
+std::span<const FunctionDef> controlFunctions() { return kFunctions; }
+
+}  // namespace rt::library

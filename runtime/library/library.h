@@ -1,0 +1,28 @@
+// The runtime's library functions, one table per group; registerLibrary() (vm.h)
+// registers them all under the module "runtime".
+#pragma once
+
+#include <span>
+
+#include "runtime/core/vm.h"
+
+namespace rt::library {
+
+std::span<const FunctionDef> controlFunctions();  // BREAK, QUIT, ERRORLEVEL, PROCNAME, ...
+std::span<const FunctionDef> valueFunctions();    // VALTYPE, EMPTY, EVAL, TYPE
+std::span<const FunctionDef> textFunctions();     // LEN, SUBSTR, ..., STRTRAN
+std::span<const FunctionDef> numberFunctions();   // VAL, STR, INT, ROUND, ...
+std::span<const FunctionDef> dateFunctions();     // DATE, TIME, CTOD, ...
+std::span<const FunctionDef> arrayFunctions();    // ARRAY, AADD, ...
+std::span<const FunctionDef> fileFunctions();     // GETENV, FILE, MEMOREAD, F*
+std::span<const FunctionDef> extraFunctions();    // BS_ATOKENS, BS_UNCOMPRESS, CHARMIX
+
+// Shared argument checks: raise the function's argument error (3012) unless
+// argument i has the type; return false when it has not (the caller then returns
+// the substitute that `substitute` received).
+bool needText(Args& args, int i, const char* function, Value& substitute);
+bool needNumber(Args& args, int i, const char* function, Value& substitute);
+// A text result within the text length limit, or the "String overflow" error.
+Value textResult(std::string text, const char* function, Args& args);
+
+}  // namespace rt::library
