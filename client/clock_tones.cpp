@@ -35,9 +35,9 @@ constexpr std::array<NamedSequence, 6> kSequences{{{"THUD", kThud},
 
 void playTone(const ToneStep& tone) {
   rt::Terminal* t = rt::currentTerminal();
-  if (!t || !t->ops.Tone) return;
+  if (!t || !rt::terminalOps(t).Tone) return;
   rt::lockTerminal(t);
-  t->ops.Tone(t, tone.frequency, tone.duration);
+  rt::terminalOps(t).Tone(t, tone.frequency, tone.duration);
   rt::unlockTerminal(t);
 }
 

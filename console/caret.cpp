@@ -31,7 +31,7 @@ void wvt_PlaceCaret(WvtWindow* record) {
   rt::Terminal* terminal = record->terminal;
   HWND window = record->windowHandle;
   int row = 0, col = 0, shape = 0;
-  terminal->ops.GetCursorState(terminal, &row, &col, &shape);
+  rt::terminalOps(terminal).GetCursorState(terminal, &row, &col, &shape);
   int height = caretHeightFor(shape, record->cellHeight);
   if (row < 0 || col < 0 || row >= record->rows || col >= record->cols) height = 0;
 

@@ -113,13 +113,10 @@ void wvt_Init(rt::Terminal* terminal, intptr_t stdIn, intptr_t stdOut, intptr_t 
   if (!instance) wvt_Fatal("It's not a GUI program");
   WvtWindow* record = wvt_MakeWindowRecord(terminal, instance);
   if (!record) wvt_Fatal("Maximum number of WVT windows reached, cannot create another one");
-  if (terminal->localData.size() <= static_cast<size_t>(driverId)) {
-    terminal->localData.resize(driverId + 1, nullptr);
-  }
-  terminal->localData[driverId] = record;
+  rt::setDriverLocalData(terminal, driverId, record);
   if (superTable.Init) superTable.Init(terminal, stdIn, stdOut, stdErr);
-  terminal->ops.ResizeBuffer(terminal, record->rows, record->cols);
-  terminal->ops.DiscardChanges(terminal);
+  rt::terminalOps(terminal).ResizeBuffer(terminal, record->rows, record->cols);
+  rt::terminalOps(terminal).DiscardChanges(terminal);
 }
 
 void wvt_Exit(rt::Terminal* terminal) {
@@ -129,7 +126,7 @@ void wvt_Exit(rt::Terminal* terminal) {
   if (!record) return;
   wvt_DropDrawingObjects(record);
   wvt_ReleaseWindowRecord(record);
-  terminal->localData[driverId] = nullptr;
+  rt::setDriverLocalData(terminal, driverId, nullptr);
 }
 
 bool wvt_SetMode(rt::Terminal* terminal, int rows, int cols) {
@@ -141,7 +138,7 @@ bool wvt_SetMode(rt::Terminal* terminal, int rows, int cols) {
 
   if (!record->windowHandle) {
     const bool stored = wvt_StoreSize(record, rows, cols);
-    terminal->ops.DiscardChanges(terminal);
+    rt::terminalOps(terminal).DiscardChanges(terminal);
     return stored;
   }
 
@@ -158,7 +155,7 @@ bool wvt_SetMode(rt::Terminal* terminal, int rows, int cols) {
     result = wvt_ApplySize(record, rows, cols);
   }
   if (temporary) DeleteObject(temporary);
-  terminal->ops.Refresh(terminal);
+  rt::terminalOps(terminal).Refresh(terminal);
   return result;
 }
 
@@ -229,7 +226,7 @@ bool wvt_PutCell(rt::Terminal* terminal, int row, int col, uint8_t colour, uint8
       !superTable.PutCell(terminal, row, col, colour, attribute, character)) {
     return false;
   }
-  terminal->ops.MarkCellChanged(terminal, row, col);
+  rt::terminalOps(terminal).MarkCellChanged(terminal, row, col);
   return true;
 }
 

@@ -67,7 +67,7 @@ std::string wvt_SelectionText(WvtWindow* record, const RECT& cells) {
   for (int row = cells.top; row <= cells.bottom; ++row) {
     for (int col = cells.left; col <= cells.right; ++col) {
       rt::ScreenCell cell;
-      if (!terminal->ops.GetScreenCell(terminal, row, col, &cell)) break;
+      if (!rt::terminalOps(terminal).GetScreenCell(terminal, row, col, &cell)) break;
       text.push_back(static_cast<char>(cell.character & 0xFF));
     }
     text += "\r\n";

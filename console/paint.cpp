@@ -23,7 +23,7 @@ void paintRow(WvtWindow* record, HDC dc, int row, int left, int right) {
   uint8_t runColour = 0;
   for (int col = left; col <= right; ++col) {
     rt::ScreenCell cell;
-    if (!terminal->ops.GetScreenCell(terminal, row, col, &cell)) break;
+    if (!rt::terminalOps(terminal).GetScreenCell(terminal, row, col, &cell)) break;
     const char byte = static_cast<char>(record->displayTable[cell.character & 0xFF]);
     // A buffer wider than the run buffer (the driver never sets one up) still
     // cannot overflow it: the run is cut there.

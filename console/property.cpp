@@ -27,14 +27,15 @@ int cellQuotient(int pixels, int cell) {
 }
 
 void setMode(WvtInfoCall& call, int rows, int cols) {
-  call.terminal->ops.SetMode(call.terminal, rows, cols);
+  rt::terminalOps(call.terminal).SetMode(call.terminal, rows, cols);
 }
 
 void markWholeScreen(WvtInfoCall& call) {
-  call.terminal->ops.MarkAreaChanged(call.terminal, 0, 0, call.record->rows, call.record->cols);
+  rt::terminalOps(call.terminal)
+      .MarkAreaChanged(call.terminal, 0, 0, call.record->rows, call.record->cols);
 }
 
-void refresh(WvtInfoCall& call) { call.terminal->ops.Refresh(call.terminal); }
+void refresh(WvtInfoCall& call) { rt::terminalOps(call.terminal).Refresh(call.terminal); }
 
 // ---------------------------------------------------------------------------
 // Sizes

@@ -53,7 +53,7 @@ SIZE gridWindowSize(const WvtWindow* record, SIZE frame) {
 
 void markWholeScreen(WvtWindow* record) {
   rt::Terminal* terminal = record->terminal;
-  terminal->ops.MarkAreaChanged(terminal, 0, 0, record->rows, record->cols);
+  rt::terminalOps(terminal).MarkAreaChanged(terminal, 0, 0, record->rows, record->cols);
 }
 
 void updateVisibleCaret(WvtWindow* record) {
@@ -91,7 +91,7 @@ HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int qual
 
 bool wvt_StoreSize(WvtWindow* record, int rows, int cols) {
   rt::Terminal* terminal = record->terminal;
-  if (!terminal->ops.ResizeBuffer(terminal, rows, cols)) return false;
+  if (!rt::terminalOps(terminal).ResizeBuffer(terminal, rows, cols)) return false;
   record->rows = static_cast<uint16_t>(rows);
   record->cols = static_cast<uint16_t>(cols);
   return true;
@@ -197,8 +197,9 @@ void wvt_RefitRowsCols(WvtWindow* record) {
   const int savedCentre = record->centreWindow;
   record->centreWindow = record->maximised;
   rt::Terminal* terminal = record->terminal;
-  terminal->ops.SetMode(terminal, static_cast<uint16_t>(available.cy / record->cellHeight),
-                        static_cast<uint16_t>(available.cx / record->cellWidth));
+  rt::terminalOps(terminal).SetMode(terminal,
+                                    static_cast<uint16_t>(available.cy / record->cellHeight),
+                                    static_cast<uint16_t>(available.cx / record->cellWidth));
   record->centreWindow = savedCentre;
 }
 

@@ -262,9 +262,7 @@ void wvt_ReleaseWindowRecord(WvtWindow* record) {
 }
 
 WvtWindow* wvt_WindowOf(rt::Terminal* terminal) {
-  const int id = wvt_DriverId();
-  if (!terminal || id < 0 || static_cast<size_t>(id) >= terminal->localData.size()) return nullptr;
-  return static_cast<WvtWindow*>(terminal->localData[id]);
+  return static_cast<WvtWindow*>(rt::driverLocalData(terminal, wvt_DriverId()));
 }
 
 WvtWindow* wvt_CurrentWindow() {
@@ -278,7 +276,7 @@ WvtWindow* wvt_CurrentWindow() {
 int wvt_RaiseNotifier(WvtWindow* record, int event) {
   if (!record || !record->terminal) return 0;
   // A copy: the block may replace the terminal's notifier while it runs.
-  const rt::Value notifier = record->terminal->notifier;
+  const rt::Value notifier = rt::terminalNotifier(record->terminal);
   if (!notifier.isBlock()) return 0;
   int result = 0;
   rt::reentrantCall([&] {

@@ -140,9 +140,8 @@ std::string rowText(int row) {
   Terminal* t = currentTerminal();
   std::string text;
   if (t == nullptr) return text;
-  for (int col = 0; col < t->cols; ++col) {
-    ScreenCell cell;
-    if (!t->ops.GetScreenCell(t, row, col, &cell)) break;
+  ScreenCell cell;
+  for (int col = 0; terminalOps(t).GetScreenCell(t, row, col, &cell); ++col) {
     text += static_cast<char>(cell.character & 0xFF);
   }
   return text;
@@ -153,9 +152,9 @@ Session::Session(int rows, int cols) {
   stopTerminal();
   startTerminal(kDriverName);
   terminal_ = currentTerminal();
-  if (terminal_ && (rows != terminal_->rows || cols != terminal_->cols)) {
-    terminal_->ops.SetMode(terminal_, rows, cols);
-    terminal_->ops.DiscardChanges(terminal_);
+  if (terminal_ && (rows != maxRow() + 1 || cols != maxCol() + 1)) {
+    terminalOps(terminal_).SetMode(terminal_, rows, cols);
+    terminalOps(terminal_).DiscardChanges(terminal_);
   }
   clearRuns();
 }

@@ -43,6 +43,17 @@ const DriverRecord* findDriver(std::string_view name) {
   return nullptr;
 }
 
+// Gives `t` the base operations, overridden by the driver's FuncInit, and the
+// driver's id. The driver keeps the base table so that its operations can still
+// reach them.
+bool install(Terminal* t, const DriverRecord& driver) {
+  t->ops = baseOperations();
+  t->localData.resize(std::max(t->localData.size(), drivers().size()), nullptr);
+  t->driverId = static_cast<int>(&driver - drivers().data());
+  if (driver.superTable) *driver.superTable = t->ops;
+  return driver.funcInit(t->ops);
+}
+
 }  // namespace
 
 namespace detail {
@@ -104,8 +115,10 @@ Terminal* setCurrentTerminal(Terminal* t) {
   return previous;
 }
 
-std::unique_ptr<Terminal> makeTerminal(int rows, int cols) {
-  auto t = std::make_unique<Terminal>();
+void TerminalDeleter::operator()(Terminal* t) const { delete t; }
+
+TerminalPtr makeTerminal(int rows, int cols) {
+  TerminalPtr t(new Terminal());
   t->ops = baseOperations();
   t->localData.assign(drivers().size(), nullptr);
   t->ops.ResizeBuffer(t.get(), rows, cols);
@@ -113,17 +126,17 @@ std::unique_ptr<Terminal> makeTerminal(int rows, int cols) {
   return t;
 }
 
+bool installDriver(Terminal* t, std::string_view driverName) {
+  const DriverRecord* driver = findDriver(driverName);
+  return t != nullptr && driver != nullptr && install(t, *driver);
+}
+
 void startTerminal(std::string_view driverSwitch) {
   if (started) return;
   const DriverRecord* driver = chooseDriver(driverSwitch);
   if (driver == nullptr) internalError(9998, "Screen driver initialization failure");
   auto t = std::make_unique<Terminal>();
-  t->ops = baseOperations();
-  t->localData.assign(drivers().size(), nullptr);
-  t->driverId = static_cast<int>(driver - drivers().data());
-  // The driver keeps the base table so that its operations can still reach them.
-  if (driver->superTable) *driver->superTable = t->ops;
-  if (!driver->funcInit(t->ops)) internalError(9998, "Screen driver initialization failure");
+  if (!install(t.get(), *driver)) internalError(9998, "Screen driver initialization failure");
   started = std::move(t);
   startedDriver = driver;
   current = started.get();
@@ -175,6 +188,10 @@ Terminal* terminalFromValue(const Value& v) {
   std::lock_guard<std::mutex> guard(liveMutex());
   return liveTerminals().count(t) ? t : nullptr;
 }
+
+TerminalOps& terminalOps(Terminal* t) { return t->ops; }
+
+Value terminalNotifier(Terminal* t) { return t != nullptr ? t->notifier : Value(); }
 
 void* driverLocalData(Terminal* t, int driverId) {
   if (t == nullptr || driverId < 0 || driverId >= static_cast<int>(t->localData.size()))

@@ -1,6 +1,6 @@
-// The terminal layer: the screen buffer with its cursor and colours, the table of
-// console operations that a console driver overrides, the driver registry, and the
-// screen services that script functions build on. Portable: no Windows header.
+// The terminal layer: the life of terminal objects and the choice of their driver,
+// and the screen services that script functions build on. Portable: no Windows
+// header. Drivers see runtime/terminal/driver.h.
 #pragma once
 
 #include <cstdint>
@@ -13,85 +13,9 @@
 
 #include "runtime/core/value.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/driver.h"
 
 namespace rt {
-
-struct Terminal;
-
-// A property request (Info operation): new value, result, second new value. The new
-// values are the caller's arguments, absent when not passed; the handler creates
-// the result when it answers.
-struct InfoRequest {
-  bool hasNew = false;
-  Value newValue;
-  bool hasNew2 = false;
-  Value newValue2;
-  bool hasResult = false;
-  Value result;
-  void setResult(Value v) {
-    result = std::move(v);
-    hasResult = true;
-  }
-  // A value that the operation gives the script function (BS_GTINFO) itself while
-  // creating no result: the window moves set true or false this way.
-  bool hasFunctionValue = false;
-  Value functionValue;
-  void setFunctionValue(Value v) {
-    functionValue = std::move(v);
-    hasFunctionValue = true;
-  }
-};
-
-// One cell of the screen buffer.
-struct ScreenCell {
-  uint16_t character = ' ';
-  uint8_t colour = 0x07;
-  uint8_t attribute = 0;
-  bool operator==(const ScreenCell&) const = default;
-};
-
-// The operation table. The terminal layer fills it with its base operations; a
-// driver's FuncInit overrides some of them (after the layer copied the base table
-// into the driver's super table, so the driver can still call the base).
-struct TerminalOps {
-  void (*Init)(Terminal*, intptr_t stdIn, intptr_t stdOut, intptr_t stdErr);
-  void (*Exit)(Terminal*);
-  bool (*SetMode)(Terminal*, int rows, int cols);
-  void (*Redraw)(Terminal*, int row, int col, int count);
-  void (*Refresh)(Terminal*);
-  std::string (*Version)(Terminal*, int kind);
-  void (*Tone)(Terminal*, double frequency, double durationTicks);
-  bool (*Info)(Terminal*, int code, InfoRequest& request);
-  bool (*SetScreenCodePage)(Terminal*, const char* termName, const char* hostName, bool boxDrawing);
-  bool (*SetInputCodePage)(Terminal*, const char* termName, const char* hostName);
-  bool (*PutCell)(Terminal*, int row, int col, uint8_t colour, uint8_t attribute,
-                  uint16_t character);
-  int (*ReadKey)(Terminal*, int eventMask);
-  bool (*mouse_IsPresent)(Terminal*);
-  void (*mouse_GetPos)(Terminal*, int* row, int* col);
-  bool (*mouse_ButtonState)(Terminal*, int button);
-  int (*mouse_CountButton)(Terminal*);
-  int (*gfx_Primitive)(Terminal*, int type, int top, int left, int bottom, int right, int colour);
-  // Base services a driver calls on its own terminal object through the table.
-  bool (*ResizeBuffer)(Terminal*, int rows, int cols);
-  void (*DiscardChanges)(Terminal*);
-  void (*MarkAreaChanged)(Terminal*, int top, int left, int bottom, int right);
-  void (*MarkCellChanged)(Terminal*, int row, int col);
-  void (*GetCursorState)(Terminal*, int* row, int* col, int* shape);
-  bool (*GetScreenCell)(Terminal*, int row, int col, ScreenCell* cell);
-};
-
-// A console driver as it registers itself.
-struct DriverRecord {
-  const char* name;                      // "WVG"
-  bool (*funcInit)(TerminalOps& table);  // stores the driver's operations
-  TerminalOps* superTable;               // receives the base operations before funcInit
-  int* driverId;                         // receives the driver's local-data slot number
-};
-
-// Registers a driver (a start-up initialiser calls this). Fails, silently, when 32
-// drivers are registered or the name is taken.
-bool registerDriver(const DriverRecord& driver);
 
 // A code page known by name ("EN" and at least one more).
 struct CodePage {
@@ -102,48 +26,18 @@ struct CodePage {
 const CodePage* findCodePage(std::string_view name);
 const CodePage* currentCodePage();  // the host code page selected by the program
 
-// The terminal object: one per thread here (the program uses one).
-struct Terminal {
-  Terminal();  // every terminal object is known to terminalFromValue while it lives
-  ~Terminal();
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-  TerminalOps ops{};
-  int rows = 25;
-  int cols = 80;
-  std::vector<ScreenCell> cells;    // rows * cols, row by row
-  std::vector<ScreenCell> drawn;    // what was last drawn
-  std::vector<uint8_t> rowChanged;  // one mark per row
-  int cursorRow = 0;
-  int cursorCol = 0;
-  int cursorShape = 1;  // 0 hidden, 1 underline, 2 lower half, 3 full, 4 upper half
-  std::vector<uint8_t> colours{0x07, 0x70, 0x00, 0x00,
-                               0x07};  // standard, enhanced, border, background, unselected
-  bool blink = true;                   // SETBLINK: bit 7 means blink (else bright background)
-  std::vector<void*> localData;        // one slot per registered driver
-  Value notifier;                      // a code block or NIL
-  std::string screenCodePage;          // as recorded by SetScreenCodePage
-  std::string inputCodePage;           // as recorded by SetInputCodePage
-  int dispCount = 0;                   // nesting of the display bracket
-  int lockDepth = 0;                   // re-entries of the owning thread
-  // Cells whose redraw is forced at the next Refresh even when they equal what was
-  // drawn (MarkCellChanged, MarkAreaChanged, ResizeBuffer); one mark per cell.
-  std::vector<uint8_t> cellForced;
-  intptr_t stdIn = 0, stdOut = 1, stdErr = 2;  // the handles given to Init
-  int mouseRow = 0, mouseCol = 0;              // mouse state read during Init
-  bool compatBuffer = true;                    // Info 9: save buffers hold 2 bytes per cell
-  int driverId = -1;                           // the running driver's slot number
-  std::recursive_mutex mutex;                  // held by lockTerminal
+// Frees a terminal object that makeTerminal made.
+struct TerminalDeleter {
+  void operator()(Terminal* t) const;
 };
+using TerminalPtr = std::unique_ptr<Terminal, TerminalDeleter>;
 
 // The calling thread's terminal object, or null when there is none.
 Terminal* currentTerminal();
 
-// The base operations of the terminal layer, as a full table.
-const TerminalOps& baseOperations();
 // Makes a terminal object of rows x cols without a driver: its table holds the base
 // operations. For tests and tools; startTerminal makes the program's own.
-std::unique_ptr<Terminal> makeTerminal(int rows = 25, int cols = 80);
+TerminalPtr makeTerminal(int rows = 25, int cols = 80);
 // Makes `t` the calling thread's current terminal object (null: none); returns the
 // previous one.
 Terminal* setCurrentTerminal(Terminal* t);
@@ -153,10 +47,6 @@ Terminal* setCurrentTerminal(Terminal* t);
 // a terminal object that no longer exists.
 Value terminalHandle(Terminal* t);
 Terminal* terminalFromValue(const Value& v);
-
-// Local data of a driver on a terminal object (the slot of its driver id).
-void* driverLocalData(Terminal* t, int driverId);
-void setDriverLocalData(Terminal* t, int driverId, void* data);
 
 // The names of the registered drivers, in registration order.
 std::vector<std::string> registeredDrivers();
@@ -174,6 +64,11 @@ void startTerminal(std::string_view driverSwitch);
 void stopTerminal();
 // The driver that startTerminal would choose (null when none).
 const DriverRecord* chooseDriver(std::string_view driverSwitch);
+// Gives a terminal object the registered driver of that name as startTerminal gives
+// it the chosen one: the base operations copied into the driver's super table, then
+// its FuncInit, and its driver id. Init is the caller's to call. False when there is
+// no such driver or its FuncInit refuses.
+bool installDriver(Terminal* t, std::string_view driverName);
 
 // ---------------------------------------------------------------------------
 // Screen services (each locks the terminal and ends with a Refresh unless inside

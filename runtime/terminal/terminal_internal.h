@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "runtime/terminal/terminal.h"
+#include "runtime/terminal/terminal_object.h"
 
 namespace rt::detail {
 

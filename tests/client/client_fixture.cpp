@@ -48,14 +48,19 @@ void ClientTest::TearDown() {
 
 std::string ClientTest::rowText(int row) const {
   std::string text;
-  for (int col = 0; col < terminal_->cols; ++col) {
-    text.push_back(static_cast<char>(cell(row, col).character));
+  rt::ScreenCell cell;
+  for (int col = 0;
+       rt::terminalOps(terminal_.get()).GetScreenCell(terminal_.get(), row, col, &cell); ++col) {
+    text.push_back(static_cast<char>(cell.character));
   }
   return text;
 }
 
-const rt::ScreenCell& ClientTest::cell(int row, int col) const {
-  return terminal_->cells[static_cast<size_t>(row * terminal_->cols + col)];
+rt::ScreenCell ClientTest::cell(int row, int col) const {
+  rt::ScreenCell cell;
+  EXPECT_TRUE(rt::terminalOps(terminal_.get()).GetScreenCell(terminal_.get(), row, col, &cell))
+      << "no cell at " << row << "," << col;
+  return cell;
 }
 
 }  // namespace client_test

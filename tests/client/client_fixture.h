@@ -52,13 +52,14 @@ class ClientTest : public ::testing::Test {
 
   // The text of a screen row (characters only).
   std::string rowText(int row) const;
-  const rt::ScreenCell& cell(int row, int col) const;
+  // The cell at row, col of the test's terminal object (a failed check when there is none).
+  rt::ScreenCell cell(int row, int col) const;
   // Debug lines written since the test began.
   const std::vector<std::string>& traces() const { return platform_.debugLines; }
 
   TestPlatform platform_;
   std::vector<rt::ErrorInfo> errors_;
-  std::unique_ptr<rt::Terminal> terminal_;
+  rt::TerminalPtr terminal_;
 
  private:
   rt::Platform* previousPlatform_ = nullptr;

@@ -41,7 +41,7 @@ std::vector<std::pair<double, double>>* playedTones;
 TEST_F(ClockTest, PlayMusicAsksTheToneOperationForEachTone) {
   std::vector<std::pair<double, double>> played;
   playedTones = &played;
-  terminal_->ops.Tone = [](rt::Terminal*, double frequency, double duration) {
+  rt::terminalOps(terminal_.get()).Tone = [](rt::Terminal*, double frequency, double duration) {
     playedTones->push_back({frequency, duration});
   };
   call("PLAYMUSIC", {rt::Value::text("NANNYBOO")});
@@ -95,9 +95,9 @@ TEST_F(ClockTest, DrawsTheTimeAndPutsTheCursorBack) {
   call("DISPCLOCK");
   EXPECT_EQ(rowText(0).substr(72), "01:01:01");
   EXPECT_EQ(cell(0, 75).colour, 0x1F);
-  EXPECT_EQ(terminal_->cursorRow, 5);
-  EXPECT_EQ(terminal_->cursorCol, 10);
-  EXPECT_EQ(terminal_->cursorShape, 1);
+  EXPECT_EQ(rt::cursorRow(), 5);
+  EXPECT_EQ(rt::cursorCol(), 10);
+  EXPECT_EQ(rt::cursorShape(), 1);
 }
 
 TEST_F(ClockTest, ClockNearTheEdgeShowsWhatFits) {

@@ -174,9 +174,9 @@ std::string seqText(int n) {
 TEST_F(ReceiveTest, IdThenCursorMovesTheCursorAndCountsOneCommand) {
   const std::string block = "<ID>whatever</ID><CRS>5;10;1</CRS>";
   receive(withMarker(block));
-  EXPECT_EQ(terminal_->cursorRow, 5);
-  EXPECT_EQ(terminal_->cursorCol, 10);
-  EXPECT_EQ(terminal_->cursorShape, 1);
+  EXPECT_EQ(rt::cursorRow(), 5);
+  EXPECT_EQ(rt::cursorCol(), 10);
+  EXPECT_EQ(rt::cursorShape(), 1);
   EXPECT_EQ(state().commandSeq, 1);
   EXPECT_EQ(state().bytesReceived, static_cast<int64_t>(block.size()));
   ASSERT_EQ(traces().size(), 2u);
@@ -197,22 +197,22 @@ TEST_F(ReceiveTest, IdleConnectionOnlyPolls) {
 TEST_F(ReceiveTest, NothingHappensWithoutTerminalConnection) {
   state().commSocket = rt::Value();
   receive(withMarker("<CRS>5;10;1</CRS>"));
-  EXPECT_EQ(terminal_->cursorRow, 0);
+  EXPECT_EQ(rt::cursorRow(), 0);
   EXPECT_TRUE(traces().empty());
 }
 
 TEST_F(ReceiveTest, LineEndBetweenCommandsStopsTheBlock) {
   receive(withMarker("<CRS>5;10;1</CRS>\r\n<CRS>7;3;2</CRS>"));
-  EXPECT_EQ(terminal_->cursorRow, 5);
-  EXPECT_EQ(terminal_->cursorCol, 10);
+  EXPECT_EQ(rt::cursorRow(), 5);
+  EXPECT_EQ(rt::cursorCol(), 10);
   EXPECT_EQ(state().commandSeq, 1);
 }
 
 TEST_F(ReceiveTest, UnknownTagBetweenKnownOnesIsSkipped) {
   receive(withMarker("<CRS>1;1;1</CRS><FOO>bar</FOO><CRS>2;3;2</CRS>"));
-  EXPECT_EQ(terminal_->cursorRow, 2);
-  EXPECT_EQ(terminal_->cursorCol, 3);
-  EXPECT_EQ(terminal_->cursorShape, 2);
+  EXPECT_EQ(rt::cursorRow(), 2);
+  EXPECT_EQ(rt::cursorCol(), 3);
+  EXPECT_EQ(rt::cursorShape(), 2);
   EXPECT_EQ(state().commandSeq, 2);
 }
 
@@ -220,11 +220,11 @@ TEST_F(ReceiveTest, BlankOrCutBlocksAreDroppedWhole) {
   receive(withMarker(" \r\n\t"));
   EXPECT_EQ(state().bytesReceived, 0);
   receive("<CRS>5;10;1</CRS>");  // no marker: the wait runs out
-  EXPECT_EQ(terminal_->cursorRow, 0);
+  EXPECT_EQ(rt::cursorRow(), 0);
   EXPECT_EQ(errorCode(), -1);
   EXPECT_EQ(state().bytesReceived, 0);
   receive(withMarker("<CRS>5;10;1</CRS>"));
-  EXPECT_EQ(terminal_->cursorRow, 5);
+  EXPECT_EQ(rt::cursorRow(), 5);
 }
 
 TEST_F(ReceiveTest, ClockSwitchIsOnOnlyForExactlyTrue) {
@@ -242,7 +242,7 @@ TEST_F(ReceiveTest, ClockSettingsAndMusicAreApplied) {
   std::vector<double> frequencies;
   static std::vector<double>* recorded;
   recorded = &frequencies;
-  terminal_->ops.Tone = [](rt::Terminal*, double frequency, double) {
+  rt::terminalOps(terminal_.get()).Tone = [](rt::Terminal*, double frequency, double) {
     recorded->push_back(frequency);
   };
   receive(withMarker("<CLK_INFO>2;70;W+/B</CLK_INFO><MUSIC>WAITON</MUSIC>"));
@@ -324,8 +324,8 @@ TEST_F(ReceiveTest, MissingRegionPiecesAreBoundErrors) {
 
 TEST_F(ReceiveTest, BreakEndsTheCodeBlockAndTheNextCommandApplies) {
   receive(withMarker("<BLK>BREAK(1), UIDEBUG('not reached')</BLK><CRS>3;4;1</CRS>"));
-  EXPECT_EQ(terminal_->cursorRow, 3);
-  EXPECT_EQ(terminal_->cursorCol, 4);
+  EXPECT_EQ(rt::cursorRow(), 3);
+  EXPECT_EQ(rt::cursorCol(), 4);
   for (const std::string& line : traces()) EXPECT_EQ(line.find("not reached"), std::string::npos);
   EXPECT_EQ(traces()[traces().size() - 2], "Client:   " + seqText(1) + "   BLK");
   EXPECT_TRUE(errors_.empty());
@@ -348,7 +348,7 @@ TEST_F(ReceiveTest, CodeBlockThatDoesNotCompileGoesToTheErrorHandler) {
   EXPECT_FALSE(errors_[0].canRetry);
   EXPECT_FALSE(errors_[0].canDefault);
   // The test handler returns; the client goes on with the block.
-  EXPECT_EQ(terminal_->cursorRow, 3);
+  EXPECT_EQ(rt::cursorRow(), 3);
 }
 
 TEST_F(ReceiveTest, CodeBlockCannotReachPrivateFunctions) {
@@ -360,9 +360,9 @@ TEST_F(ReceiveTest, CodeBlockCannotReachPrivateFunctions) {
 TEST_F(ReceiveTest, NestedReceiveReturnsAtOnceWhileABlockIsApplied) {
   peer_->incoming = withMarker("<BLK>TRMRECEIVESERVER()</BLK>") + withMarker("<CRS>9;9;1</CRS>");
   rt::callByName("TRMRECEIVESERVER");
-  EXPECT_EQ(terminal_->cursorRow, 0);  // the nested call read nothing
+  EXPECT_EQ(rt::cursorRow(), 0);  // the nested call read nothing
   rt::callByName("TRMRECEIVESERVER");
-  EXPECT_EQ(terminal_->cursorRow, 9);
+  EXPECT_EQ(rt::cursorRow(), 9);
 }
 
 }  // namespace

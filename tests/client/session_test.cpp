@@ -107,7 +107,7 @@ TEST_F(SessionTest, FullSessionFromLoginLineToStatistics) {
 
   EXPECT_EQ(result.asInteger(), 0);
   EXPECT_EQ(login_->sent, "ZEMRA|app|par|dir|\r\nARCONNECTED\r\n");
-  EXPECT_EQ(terminal_->cursorRow, 5);
+  EXPECT_EQ(rt::cursorRow(), 5);
   EXPECT_EQ(fakes().timersSet, (std::vector<int>{5001, 5002, 5020, 5010}));
   EXPECT_EQ(fakes().timersKilled, (std::vector<int>{5001, 5002, 5020, 5010}));
   EXPECT_EQ(callsStartingWith("WVT_SETTITLE"),

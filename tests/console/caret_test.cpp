@@ -34,12 +34,24 @@ class CaretTest : public ::testing::Test {
     ASSERT_EQ(console_.record()->cellHeight, 16);
     ASSERT_EQ(console_.record()->cellWidth, 8);
   }
-  // Moves the cursor and lets the caret follow, as a Refresh does.
+  // The cursor as the terminal object's GetCursorState reports it to the caret.
+  struct CursorState {
+    int row = 0, col = 0, shape = 1;
+  };
+  static CursorState& cursorState() {
+    static CursorState state;
+    return state;
+  }
+  // Moves the cursor (any cell, off the screen too) and lets the caret follow, as a
+  // Refresh does.
   void cursor(int row, int col, int shape) {
+    cursorState() = CursorState{row, col, shape};
     rt::Terminal* t = console_.terminal();
-    t->cursorRow = row;
-    t->cursorCol = col;
-    t->cursorShape = shape;
+    rt::terminalOps(t).GetCursorState = [](rt::Terminal*, int* r, int* c, int* s) {
+      *r = cursorState().row;
+      *c = cursorState().col;
+      *s = cursorState().shape;
+    };
     SendMessageA(console_.window(), WM_WVT_CARET, 0, 0);
   }
   POINT caretPosition() {

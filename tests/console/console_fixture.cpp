@@ -61,25 +61,22 @@ ConsoleTerminal::ConsoleTerminal(const Options& options) {
   terminal_ = rt::makeTerminal(options.rows, options.cols);
   rt::Terminal* t = terminal_.get();
   // What the terminal layer does when it starts a terminal object with a driver.
-  t->ops = rt::baseOperations();
-  wvt_SuperTable() = t->ops;
-  wvt_FuncInit(t->ops);
-  t->driverId = wvt_DriverId();
+  rt::installDriver(t, "WVG");
   previousCurrent_ = rt::setCurrentTerminal(t);
-  t->ops.Init(t, 0, 1, 2);
+  rt::terminalOps(t).Init(t, 0, 1, 2);
   record()->mouseMoveEvents = options.mouseMoves ? 1 : 0;
   if (options.hidden) {
     record()->createParams->configured = 1;
     record()->createParams->visible = 0;
   }
   if (options.rows != 25 || options.cols != 80) {
-    t->ops.SetMode(t, options.rows, options.cols);
+    rt::terminalOps(t).SetMode(t, options.rows, options.cols);
   }
 }
 
 ConsoleTerminal::~ConsoleTerminal() {
   rt::Terminal* t = terminal_.get();
-  t->ops.Exit(t);
+  rt::terminalOps(t).Exit(t);
   rt::setCurrentTerminal(previousCurrent_);
 }
 
@@ -92,7 +89,7 @@ void ConsoleTerminal::createWindow() {
 void ConsoleTerminal::put(int row, int col, const std::string& text, uint8_t colour) {
   rt::Terminal* t = terminal_.get();
   for (size_t i = 0; i < text.size(); ++i) {
-    t->ops.PutCell(t, row, col + static_cast<int>(i), colour, 0, static_cast<uint8_t>(text[i]));
+    rt::terminalOps(t).PutCell(t, row, col + static_cast<int>(i), colour, 0, static_cast<uint8_t>(text[i]));
   }
 }
 

@@ -56,12 +56,12 @@ class ConsoleTerminal {
   void createWindow();
   // Writes text with a colour attribute at a position through the driver's PutCell.
   void put(int row, int col, const std::string& text, uint8_t colour);
-  void refresh() { terminal_->ops.Refresh(terminal_.get()); }
+  void refresh() { rt::terminalOps(terminal_.get()).Refresh(terminal_.get()); }
   // Every key now waiting in the key queue, oldest first (the queue is emptied).
   std::vector<int> drainKeys();
 
  private:
-  std::unique_ptr<rt::Terminal> terminal_;
+  rt::TerminalPtr terminal_;
   rt::Terminal* previousCurrent_ = nullptr;
 };
 

@@ -27,11 +27,9 @@ class FatalTest : public ::testing::Test {
   // Starts a terminal object with the driver, as the terminal layer does, and
   // returns the fatal error it ended with.
   static Fatal initialise(rt::Terminal* t) {
-    t->ops = rt::baseOperations();
-    wvt_SuperTable() = t->ops;
-    wvt_FuncInit(t->ops);
+    rt::installDriver(t, "WVG");
     try {
-      t->ops.Init(t, 0, 1, 2);
+      rt::terminalOps(t).Init(t, 0, 1, 2);
     } catch (const Fatal& fatal) {
       return fatal;
     }
@@ -85,7 +83,7 @@ TEST_F(FatalTest, WindowCreationRefused) {
 }
 
 TEST_F(FatalTest, MoreThan256Windows) {
-  std::vector<std::unique_ptr<rt::Terminal>> owners;
+  std::vector<rt::TerminalPtr> owners;
   while (wvt_WindowCount() < 256) {
     owners.push_back(rt::makeTerminal());
     ASSERT_NE(wvt_MakeWindowRecord(owners.back().get(), GetModuleHandleA(nullptr)), nullptr);

@@ -15,7 +15,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 class GfxTest : public ScriptWindowTest {
  protected:
   int gfx(int type, int top, int left, int bottom, int right, int colour = 0) {
-    return terminal()->ops.gfx_Primitive(terminal(), type, top, left, bottom, right, colour);
+    return rt::terminalOps(terminal())
+        .gfx_Primitive(terminal(), type, top, left, bottom, right, colour);
   }
   // Shows the window with blank cells on black, painted, with nothing pending.
   void blankWindow() {

@@ -44,7 +44,7 @@ TEST_F(KeyQueueTest, EmptyQueueReadsZero) {
   EXPECT_FALSE(wvt_NextKey(console_.record(), &key));
   EXPECT_EQ(key, 0);
   rt::Terminal* t = console_.terminal();
-  EXPECT_EQ(t->ops.ReadKey(t, 0), 0);
+  EXPECT_EQ(rt::terminalOps(t).ReadKey(t, 0), 0);
 }
 
 struct MoveCase {
@@ -81,9 +81,9 @@ TEST_F(KeyQueueTest, ReadKeyTakesQueuedKeysInOrder) {
   rt::Terminal* t = console_.terminal();
   wvt_QueueKey(console_.record(), 65);
   wvt_QueueKey(console_.record(), -33);
-  EXPECT_EQ(t->ops.ReadKey(t, 0), 65);
-  EXPECT_EQ(t->ops.ReadKey(t, 0), -33);
-  EXPECT_EQ(t->ops.ReadKey(t, 0), 0);
+  EXPECT_EQ(rt::terminalOps(t).ReadKey(t, 0), 65);
+  EXPECT_EQ(rt::terminalOps(t).ReadKey(t, 0), -33);
+  EXPECT_EQ(rt::terminalOps(t).ReadKey(t, 0), 0);
 }
 
 }  // namespace

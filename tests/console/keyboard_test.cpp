@@ -201,7 +201,7 @@ TEST_F(TypedCharacterTest, OtherCharacterSetKeepsTheByte) {
 
 TEST_F(TypedCharacterTest, InputCodePageReplacesTheOemConversion) {
   rt::Terminal* t = console_.terminal();
-  t->ops.SetInputCodePage(t, "EN", "EN");
+  rt::terminalOps(t).SetInputCodePage(t, "EN", "EN");
   ASSERT_NE(console_.record()->inputCodePage, nullptr);
   EXPECT_EQ(type(0xE9), std::vector<int>{0xE9});
   // A translation entry replaces the typed byte.

@@ -26,7 +26,7 @@ class MouseTest : public ScriptWindowTest {
   }
   POINT position() {
     int row = -1, col = -1;
-    terminal()->ops.mouse_GetPos(terminal(), &row, &col);
+    rt::terminalOps(terminal()).mouse_GetPos(terminal(), &row, &col);
     return POINT{col, row};
   }
   HWND window = nullptr;
@@ -134,9 +134,9 @@ TEST_F(MouseTest, ButtonStateFollowsTheThreadKeyState) {
   keys[VK_LBUTTON] = 0x80;
   keys[VK_RBUTTON] = 0;
   SetKeyboardState(keys);
-  EXPECT_TRUE(terminal()->ops.mouse_ButtonState(terminal(), 0));
-  EXPECT_FALSE(terminal()->ops.mouse_ButtonState(terminal(), 1));
-  EXPECT_FALSE(terminal()->ops.mouse_ButtonState(terminal(), 3));
+  EXPECT_TRUE(rt::terminalOps(terminal()).mouse_ButtonState(terminal(), 0));
+  EXPECT_FALSE(rt::terminalOps(terminal()).mouse_ButtonState(terminal(), 1));
+  EXPECT_FALSE(rt::terminalOps(terminal()).mouse_ButtonState(terminal(), 3));
   SetKeyboardState(saved);
 }
 

@@ -172,7 +172,7 @@ TEST_F(PropertyTest, PaletteChangeWithAWindowRepaintsEveryCell) {
   UpdateWindow(window);
   ASSERT_EQ(clientPixel(window, 300, 200), RGB(0, 0, 0)) << "blank cells on colour 0";
   info(WVTPROP_PALETTE, {num(1), num(RGB(0, 0, 200))});
-  terminal()->ops.Refresh(terminal());
+  rt::terminalOps(terminal()).Refresh(terminal());
   pump();
   EXPECT_EQ(clientPixel(window, 300, 200), RGB(0, 0, 200));
   EXPECT_EQ(clientPixel(window, 636, 396), RGB(0, 0, 200)) << "the last cell too";
@@ -459,7 +459,7 @@ TEST_F(PropertyTest, OtherTerminalsWindows) {
   EXPECT_EQ(GetFocus(), other.window());
 
   // A terminal object without this driver's record is left alone.
-  std::unique_ptr<rt::Terminal> plain = rt::makeTerminal();
+  rt::TerminalPtr plain = rt::makeTerminal();
   info(WVTPROP_DISABLE_WINDOW, {rt::terminalHandle(plain.get())});
   info(WVTPROP_DISABLE_WINDOW, {num(12345)});
   EXPECT_TRUE(IsWindowEnabled(other.window()));

@@ -44,7 +44,14 @@ class WindowProcTest : public ::testing::Test {
     notes.clear();
     noteAnswer = 0;
   }
-  void setNotifier(const char* block) { console_.terminal()->notifier = rt::compileBlock(block); }
+  // As a script sets it: the notifier property (51) through the terminal's Info.
+  void setNotifier(const char* block) {
+    rt::InfoRequest request;
+    request.hasNew = true;
+    request.newValue = rt::compileBlock(block);
+    rt::Terminal* t = console_.terminal();
+    ASSERT_TRUE(rt::terminalOps(t).Info(t, 51, request));
+  }
   LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return wvt_ConsoleProc(console_.window(), message, wParam, lParam);
   }

@@ -110,7 +110,7 @@ TEST(WindowRecordTest, FindByHandleFindsEachOwnRecord) {
 }
 
 TEST(WindowRecordTest, TableHoldsAtMost256Records) {
-  std::vector<std::unique_ptr<rt::Terminal>> owners;
+  std::vector<rt::TerminalPtr> owners;
   std::vector<WvtWindow*> records;
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   for (int i = 0; i < 256; ++i) {
@@ -148,12 +148,14 @@ TEST(WindowRecordTest, NotifierWithoutBlockAnswersZero) {
 TEST(DriverTest, SetModeBeforeTheWindowOnlyStoresTheSize) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
-  EXPECT_FALSE(t->ops.SetMode(t, 25, 80));
-  EXPECT_TRUE(t->ops.SetMode(t, 30, 100));
+  EXPECT_FALSE(rt::terminalOps(t).SetMode(t, 25, 80));
+  EXPECT_TRUE(rt::terminalOps(t).SetMode(t, 30, 100));
   EXPECT_EQ(console.record()->rows, 30);
   EXPECT_EQ(console.record()->cols, 100);
-  EXPECT_EQ(t->rows, 30);
-  EXPECT_EQ(t->cols, 100);
+  rt::ScreenCell cell;  // the terminal object's buffer has the new size
+  EXPECT_TRUE(rt::terminalOps(t).GetScreenCell(t, 29, 99, &cell));
+  EXPECT_FALSE(rt::terminalOps(t).GetScreenCell(t, 30, 0, &cell));
+  EXPECT_FALSE(rt::terminalOps(t).GetScreenCell(t, 0, 100, &cell));
   console.refresh();  // nothing pending: no window
   EXPECT_EQ(console.window(), nullptr);
   EXPECT_EQ(console.record()->windowWanted, 0);
@@ -162,12 +164,12 @@ TEST(DriverTest, SetModeBeforeTheWindowOnlyStoresTheSize) {
 TEST(DriverTest, SetModeRefusesMoreThan256RowsOrColumns) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
-  EXPECT_FALSE(t->ops.SetMode(t, 257, 80));
-  EXPECT_FALSE(t->ops.SetMode(t, 25, 257));
+  EXPECT_FALSE(rt::terminalOps(t).SetMode(t, 257, 80));
+  EXPECT_FALSE(rt::terminalOps(t).SetMode(t, 25, 257));
   EXPECT_EQ(console.record()->rows, 25);
   EXPECT_EQ(console.record()->cols, 80);
-  EXPECT_TRUE(t->ops.SetMode(t, 256, 256));
-  EXPECT_FALSE(t->ops.SetMode(t, 0, 80));
+  EXPECT_TRUE(rt::terminalOps(t).SetMode(t, 256, 256));
+  EXPECT_FALSE(rt::terminalOps(t).SetMode(t, 0, 80));
   EXPECT_EQ(console.record()->rows, 256);
 }
 
@@ -193,8 +195,8 @@ TEST(DriverTest, PutCellForcesARepaintAndRefusesCellsOutside) {
   HWND window = console.window();
   console.refresh();  // the whole-screen repaint that creation asked for
   ValidateRect(window, nullptr);
-  EXPECT_TRUE(t->ops.PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
-  wvt_SuperTable().Refresh(t);                         // runs Redraw, dispatches nothing
+  EXPECT_TRUE(rt::terminalOps(t).PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
+  wvt_SuperTable().Refresh(t);  // runs Redraw, dispatches nothing
   RECT update{};
   ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
   EXPECT_EQ(update.left, 0);
@@ -202,8 +204,8 @@ TEST(DriverTest, PutCellForcesARepaintAndRefusesCellsOutside) {
   EXPECT_EQ(update.right, 8);
   EXPECT_EQ(update.bottom, 16);
   ValidateRect(window, nullptr);
-  EXPECT_FALSE(t->ops.PutCell(t, 25, 0, 0x07, 0, 'x'));
-  EXPECT_FALSE(t->ops.PutCell(t, 0, 80, 0x07, 0, 'x'));
+  EXPECT_FALSE(rt::terminalOps(t).PutCell(t, 25, 0, 0x07, 0, 'x'));
+  EXPECT_FALSE(rt::terminalOps(t).PutCell(t, 0, 80, 0x07, 0, 'x'));
   wvt_SuperTable().Refresh(t);
   EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
 }
@@ -225,16 +227,16 @@ TEST(DriverTest, RedrawInvalidatesThePixelsOfTheRun) {
 TEST(DriverTest, VersionsAndMouseQueries) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
-  EXPECT_EQ(t->ops.Version(t, 0), "WVG");
-  EXPECT_EQ(t->ops.Version(t, 1), "Bastrel Terminal: Windows GUI console (WVG)");
-  EXPECT_TRUE(t->ops.mouse_IsPresent(t));
-  EXPECT_FALSE(t->ops.mouse_ButtonState(t, 3));
-  EXPECT_FALSE(t->ops.mouse_ButtonState(t, -1));
-  EXPECT_EQ(t->ops.mouse_CountButton(t), GetSystemMetrics(SM_CMOUSEBUTTONS));
+  EXPECT_EQ(rt::terminalOps(t).Version(t, 0), "WVG");
+  EXPECT_EQ(rt::terminalOps(t).Version(t, 1), "Bastrel Terminal: Windows GUI console (WVG)");
+  EXPECT_TRUE(rt::terminalOps(t).mouse_IsPresent(t));
+  EXPECT_FALSE(rt::terminalOps(t).mouse_ButtonState(t, 3));
+  EXPECT_FALSE(rt::terminalOps(t).mouse_ButtonState(t, -1));
+  EXPECT_EQ(rt::terminalOps(t).mouse_CountButton(t), GetSystemMetrics(SM_CMOUSEBUTTONS));
   console.record()->mouseRow = 7;
   console.record()->mouseCol = 9;
   int row = 0, col = 0;
-  t->ops.mouse_GetPos(t, &row, &col);
+  rt::terminalOps(t).mouse_GetPos(t, &row, &col);
   EXPECT_EQ(row, 7);
   EXPECT_EQ(col, 9);
 }
@@ -244,15 +246,15 @@ TEST(DriverTest, ScreenCodePageMapsLettersOnlyBetweenMatchingPages) {
   rt::Terminal* t = console.terminal();
   const uint8_t* table = console.record()->displayTable;
   // Host code page 1252 letters shown through the terminal's OEM letters.
-  t->ops.SetScreenCodePage(t, "DE", "DEWIN", true);
+  rt::terminalOps(t).SetScreenCodePage(t, "DE", "DEWIN", true);
   EXPECT_EQ(table[0xC4], 0x8E);
   EXPECT_EQ(table[0xFC], 0x81);
   EXPECT_EQ(table['A'], 'A');
   // Different letter counts, and the same page twice: the identity.
-  t->ops.SetScreenCodePage(t, "DE", "EN", true);
+  rt::terminalOps(t).SetScreenCodePage(t, "DE", "EN", true);
   EXPECT_EQ(table[0xC4], 0xC4);
-  t->ops.SetScreenCodePage(t, "DE", "DEWIN", true);
-  t->ops.SetScreenCodePage(t, "DE", "DE", true);
+  rt::terminalOps(t).SetScreenCodePage(t, "DE", "DEWIN", true);
+  rt::terminalOps(t).SetScreenCodePage(t, "DE", "DE", true);
   EXPECT_EQ(table[0xC4], 0xC4);
   EXPECT_EQ(table[0x8E], 0x8E);
 }
@@ -261,13 +263,13 @@ TEST(DriverTest, InputCodePageMapsTerminalToHostAndRecordsThePage) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
   const WvtWindow* record = console.record();
-  t->ops.SetInputCodePage(t, "DE", "DEWIN");
+  rt::terminalOps(t).SetInputCodePage(t, "DE", "DEWIN");
   EXPECT_EQ(record->inputTable[0x8E], 0xC4);
   EXPECT_EQ(record->inputCodePage, rt::findCodePage("DE"));
-  t->ops.SetInputCodePage(t, "EN", "EN");
+  rt::terminalOps(t).SetInputCodePage(t, "EN", "EN");
   EXPECT_EQ(record->inputTable[0x8E], 0x8E);
   EXPECT_EQ(record->inputCodePage, rt::findCodePage("EN"));
-  t->ops.SetInputCodePage(t, "NOSUCH", "EN");
+  rt::terminalOps(t).SetInputCodePage(t, "NOSUCH", "EN");
   EXPECT_EQ(record->inputCodePage, nullptr);
 }
 
@@ -305,18 +307,18 @@ TEST(WindowSizeTest, SetModeWithAWindowResizesItToTheGrid) {
   ConsoleTerminal console;
   console.createWindow();
   rt::Terminal* t = console.terminal();
-  EXPECT_TRUE(t->ops.SetMode(t, 30, 100));
+  EXPECT_TRUE(rt::terminalOps(t).SetMode(t, 30, 100));
   EXPECT_EQ(clientRect(console.window()).right, 800);
   EXPECT_EQ(clientRect(console.window()).bottom, 480);
   // 200 columns of 8 pixels do not fit a 1280-pixel work area.
-  EXPECT_FALSE(t->ops.SetMode(t, 30, 200));
+  EXPECT_FALSE(rt::terminalOps(t).SetMode(t, 30, 200));
   EXPECT_EQ(console.record()->cols, 100);
 }
 
 TEST(WindowSizeTest, GridLargerThanTheWorkAreaGetsASmallerFont) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
-  ASSERT_TRUE(t->ops.SetMode(t, 80, 200));  // no window yet: no fit test
+  ASSERT_TRUE(rt::terminalOps(t).SetMode(t, 80, 200));  // no window yet: no fit test
   // The re-fit fills the window as it was created: make that the whole screen, so
   // that a font of 6 x 12 pixels (the smallest OEM size) fits.
   WvtCreateParams& params = *console.record()->createParams;
@@ -339,7 +341,7 @@ TEST(WindowSizeTest, GridLargerThanTheWorkAreaGetsASmallerFont) {
 TEST(WindowSizeTest, GridLargerThanTheWorkAreaGetsFewerCellsInRowColMode) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
-  ASSERT_TRUE(t->ops.SetMode(t, 70, 200));
+  ASSERT_TRUE(rt::terminalOps(t).SetMode(t, 70, 200));
   console.record()->resizeMode = 1;
   console.createWindow();
   const WvtWindow* record = console.record();
@@ -533,19 +535,19 @@ TEST_F(TraceTest, OperationsWriteTheirLineAtLevelFive) {
   void* p = t;
   EXPECT_TRUE(traced(format("wvt_Init(%p,%p,%p,%p)", p, reinterpret_cast<void*>(0),
                             reinterpret_cast<void*>(1), reinterpret_cast<void*>(2))));
-  t->ops.Version(t, 1);
+  rt::terminalOps(t).Version(t, 1);
   EXPECT_TRUE(traced(format("wvt_Version(%p,%d)", p, 1)));
-  t->ops.SetMode(t, 30, 90);
+  rt::terminalOps(t).SetMode(t, 30, 90);
   EXPECT_TRUE(traced(format("wvt_SetMode(%p,%d,%d)", p, 30, 90)));
-  t->ops.ReadKey(t, 255);
+  rt::terminalOps(t).ReadKey(t, 255);
   EXPECT_TRUE(traced(format("wvt_ReadKey(%p,%d)", p, 255)));
-  t->ops.Tone(t, 0.0, 0.0);
+  rt::terminalOps(t).Tone(t, 0.0, 0.0);
   EXPECT_TRUE(traced(format("wvt_Tone(%p,%lf,%lf)", p, 0.0, 0.0)));
-  t->ops.mouse_ButtonState(t, 2);
+  rt::terminalOps(t).mouse_ButtonState(t, 2);
   EXPECT_TRUE(traced(format("wvt_mouse_ButtonState(%p,%i)", p, 2)));
-  t->ops.mouse_CountButton(t);
+  rt::terminalOps(t).mouse_CountButton(t);
   EXPECT_TRUE(traced(format("wvt_mouse_CountButton(%p)", p)));
-  t->ops.mouse_IsPresent(t);
+  rt::terminalOps(t).mouse_IsPresent(t);
   EXPECT_TRUE(traced(format("wvt_mouse_IsPresent(%p)", p)));
   console.put(0, 0, "x", 0x07);
   console.refresh();
@@ -556,7 +558,7 @@ TEST_F(TraceTest, OperationsWriteTheirLineAtLevelFive) {
 TEST_F(TraceTest, NothingIsTracedBelowLevelFive) {
   rt::settings().traceLevel = 4;
   ConsoleTerminal console;
-  console.terminal()->ops.Version(console.terminal(), 0);
+  rt::terminalOps(console.terminal()).Version(console.terminal(), 0);
   for (const std::string& line : lines()) EXPECT_NE(line.rfind("wvt_", 0), 0u) << line;
 }
 

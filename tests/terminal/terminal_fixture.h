@@ -1,5 +1,6 @@
 // A headless terminal for each test, and the program's end turned into an exception
-// so that quit, cancel and internal errors can be observed.
+// so that quit, cancel and internal errors can be observed. The terminal layer's tests
+// look into the terminal object's fields (terminal_object.h), which drivers cannot.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "runtime/terminal/modules.h"
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal.h"
+#include "runtime/terminal/terminal_object.h"
 
 struct ProgramEnded {
   int exitCode;

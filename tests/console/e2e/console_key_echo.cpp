@@ -31,20 +31,17 @@ int main() {
   static wvt_test::GuiTestPlatform platform;
   rt::setPlatform(&platform);
   rt::registerModule("KEYECHO", {{"WVT_KEY", onKey}});
-  std::unique_ptr<rt::Terminal> owner = rt::makeTerminal();
+  rt::TerminalPtr owner = rt::makeTerminal();
   rt::Terminal* t = owner.get();
-  t->ops = rt::baseOperations();
-  wvt_SuperTable() = t->ops;
-  wvt_FuncInit(t->ops);
-  t->driverId = wvt_DriverId();
+  rt::installDriver(t, "WVG");
   rt::setCurrentTerminal(t);
-  t->ops.Init(t, 0, 1, 2);
+  rt::terminalOps(t).Init(t, 0, 1, 2);
   wvt_WindowOf(t)->mouseMoveEvents = 0;  // keys only: the pointer is not under test
   const std::string text = "Type keys; Esc ends.";
   for (size_t i = 0; i < text.size(); ++i) {
-    t->ops.PutCell(t, 0, static_cast<int>(i), 0x1F, 0, static_cast<uint8_t>(text[i]));
+    rt::terminalOps(t).PutCell(t, 0, static_cast<int>(i), 0x1F, 0, static_cast<uint8_t>(text[i]));
   }
-  t->ops.Refresh(t);
+  rt::terminalOps(t).Refresh(t);
   WvtWindow* record = wvt_WindowOf(t);
   std::printf("ready\n");
   std::fflush(stdout);
@@ -56,6 +53,6 @@ int main() {
     while (wvt_NextKey(record, &key)) {
     }
   }
-  t->ops.Exit(t);
+  rt::terminalOps(t).Exit(t);
   return escaped ? 0 : 2;
 }

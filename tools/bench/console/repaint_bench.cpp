@@ -73,7 +73,7 @@ void fill(rt::Terminal* t, int runs) {
     for (int col = 0; col < 80; ++col) {
       const int run = col * runs / 80;
       const uint8_t colour = static_cast<uint8_t>(((run % 7) + 1) << 4 | ((run + row) % 16));
-      t->ops.PutCell(t, row, col, colour, 0, static_cast<uint16_t>('A' + (col + row) % 26));
+      rt::terminalOps(t).PutCell(t, row, col, colour, 0, static_cast<uint16_t>('A' + (col + row) % 26));
     }
   }
 }
@@ -138,16 +138,13 @@ double median(std::vector<double> values) {
 int main() {
   static wvt_test::GuiTestPlatform platform;
   rt::setPlatform(&platform);
-  std::unique_ptr<rt::Terminal> owner = rt::makeTerminal();
+  rt::TerminalPtr owner = rt::makeTerminal();
   rt::Terminal* t = owner.get();
-  t->ops = rt::baseOperations();
-  wvt_SuperTable() = t->ops;
-  wvt_FuncInit(t->ops);
-  t->driverId = wvt_DriverId();
+  rt::installDriver(t, "WVG");
   rt::setCurrentTerminal(t);
-  t->ops.Init(t, 0, 1, 2);
-  t->ops.PutCell(t, 0, 0, 0x07, 0, ' ');
-  t->ops.Refresh(t);
+  rt::terminalOps(t).Init(t, 0, 1, 2);
+  rt::terminalOps(t).PutCell(t, 0, 0, 0x07, 0, ' ');
+  rt::terminalOps(t).Refresh(t);
   WvtWindow* record = wvt_WindowOf(t);
   HWND window = record->windowHandle;
   pump(record);
@@ -161,7 +158,7 @@ int main() {
               "floor us", "bare us", "ratio", "ratio(bare)");
   for (int runs : {1, 3, 80}) {
     fill(t, runs);
-    t->ops.Refresh(t);
+    rt::terminalOps(t).Refresh(t);
     pump(record);
 
     // Count and record the calls of one repaint.
@@ -186,6 +183,6 @@ int main() {
     std::printf("%-12d %10zu %14.1f %14.1f %14.1f %8.3f %12.3f\n", runs, calls.size(), d * 1e6,
                 f * 1e6, o * 1e6, d / f, d / o);
   }
-  t->ops.Exit(t);
+  rt::terminalOps(t).Exit(t);
   return 0;
 }

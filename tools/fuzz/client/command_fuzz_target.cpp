@@ -23,7 +23,7 @@ namespace {
 struct Abandon {};  // ends one input: its call budget is spent
 
 rt::Terminal* screen() {
-  static std::unique_ptr<rt::Terminal> terminal = [] {
+  static rt::TerminalPtr terminal = [] {
     auto t = rt::makeTerminal(25, 80);
     rt::setCurrentTerminal(t.get());
     return t;
