@@ -8,6 +8,10 @@
 
 #include "client/client_module.h"
 #include "runtime/core/platform.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/colour.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
 #include "runtime/terminal/terminal.h"
 
 namespace client {

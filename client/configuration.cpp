@@ -6,7 +6,11 @@
 
 #include "client/client_module.h"
 #include "runtime/core/platform.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/alert.h"
+#include "runtime/terminal/codepage.h"
+#include "runtime/terminal/colour.h"
+#include "runtime/terminal/screen.h"
 
 #ifndef ZEMRA_DEFAULT_SERVER
 #define ZEMRA_DEFAULT_SERVER "localhost"

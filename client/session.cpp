@@ -12,7 +12,10 @@
 #include "client/trace_output.h"
 #include "client/waits.h"
 #include "runtime/core/platform.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/colour.h"
+#include "runtime/terminal/keys.h"
+#include "runtime/terminal/screen.h"
 
 namespace client {
 

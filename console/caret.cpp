@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "console/console_internal.h"
+#include "runtime/terminal/driver.h"
 
 namespace {
 

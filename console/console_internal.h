@@ -12,7 +12,7 @@
 #include "console/window_record.h"
 #include "runtime/core/value.h"
 #include "runtime/core/vm.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/driver.h"
 
 // ---------------------------------------------------------------------------
 // Window record and window table (window_table.cpp)

@@ -2,6 +2,8 @@
 // name "WVG" and the terminal operations it supplies. Base operations are reached
 // through the driver's copy of the terminal layer's table; calls on the driver's
 // own terminal object go through that object's table.
+#include "runtime/terminal/driver.h"
+
 #include <windows.h>
 
 #include <cstdarg>
@@ -11,7 +13,9 @@
 #include "console/console_internal.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
+#include "runtime/terminal/codepage.h"
 #include "runtime/terminal/modules.h"
+#include "runtime/terminal/trace.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "console/console_internal.h"
 #include "console/property_codes.h"
 #include "runtime/core/settings.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/trace.h"
 
 namespace {
 

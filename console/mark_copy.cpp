@@ -5,6 +5,7 @@
 
 #include "console/clipboard.h"
 #include "console/console_internal.h"
+#include "runtime/terminal/driver.h"
 
 namespace {
 

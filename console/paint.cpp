@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "console/console_internal.h"
+#include "runtime/terminal/driver.h"
 
 namespace {
 

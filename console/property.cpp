@@ -14,7 +14,8 @@
 #include "console/property_codes.h"
 #include "console/property_rows.h"
 #include "runtime/core/settings.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/trace.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "console/window_record.h"
 #include "runtime/core/value.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/driver.h"
 
 // One property request being answered.
 struct WvtInfoCall {

@@ -8,6 +8,7 @@
 #include "console/info_values.h"
 #include "console/property_codes.h"
 #include "console/property_rows.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 
 namespace {

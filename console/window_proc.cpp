@@ -9,7 +9,7 @@
 #include "console/console_internal.h"
 #include "runtime/core/settings.h"
 #include "runtime/core/vm.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/keys.h"
 
 namespace {
 

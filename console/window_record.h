@@ -17,7 +17,8 @@
 
 #include "runtime/core/value.h"
 #include "runtime/core/vm.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/codepage.h"
+#include "runtime/terminal/driver.h"
 
 // ---------------------------------------------------------------------------
 // Limits and sizes

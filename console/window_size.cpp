@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/console_internal.h"
+#include "runtime/terminal/driver.h"
 
 namespace {
 

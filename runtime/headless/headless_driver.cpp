@@ -5,6 +5,10 @@
 #include <deque>
 #include <map>
 
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
+#include "runtime/terminal/terminal.h"
+
 namespace rt::headless {
 namespace {
 

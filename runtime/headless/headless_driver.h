@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/driver.h"
 
 namespace rt::headless {
 

@@ -1,9 +1,15 @@
 // The alert box: message lines and choices in a box on the console when the driver
 // positions on the screen (Info 13), plain lines otherwise; it waits for a key when
 // the driver has key input (Info 14), else it takes the first choice at once.
+#include "runtime/terminal/alert.h"
+
 #include <algorithm>
 
 #include "runtime/core/settings.h"
+#include "runtime/terminal/colour.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/keys.h"
+#include "runtime/terminal/screen.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "runtime/core/platform.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal_internal.h"
 
 namespace rt {

@@ -1,7 +1,10 @@
 // Code pages by name: the letters of each, upper and lower case at the same
 // positions, so that a driver can translate between two of them letter by letter.
+#include "runtime/terminal/codepage.h"
+
 #include <array>
 
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 

@@ -1,6 +1,9 @@
 // Colour strings: "W+/BG,W+/B" and the like, to colour attribute bytes and back.
+#include "runtime/terminal/colour.h"
+
 #include <array>
 
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 

@@ -1,6 +1,6 @@
 // The default error handler's questions go to the alert box.
 #include "runtime/core/vm.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/alert.h"
 
 namespace rt {
 namespace {

@@ -1,5 +1,8 @@
 // Script functions of keys, the alert box, tones and the cancel setting.
 #include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/alert.h"
+#include "runtime/terminal/keys.h"
 #include "runtime/terminal/script_functions.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"

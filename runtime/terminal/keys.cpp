@@ -1,11 +1,14 @@
 // The key buffer: type-ahead, key reads through the driver's ReadKey with polling,
 // waiting and time limits, the event mask, the cancel keys, and the idle step.
+#include "runtime/terminal/keys.h"
+
 #include <chrono>
 #include <deque>
 
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 

@@ -7,6 +7,7 @@
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/alert.h"
 #include "runtime/terminal/modules.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"

@@ -7,6 +7,7 @@
 
 #include "runtime/core/platform.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"

@@ -3,9 +3,12 @@
 // bracket, the cursor and the mode. Every cell goes through the table's PutCell so
 // that the driver sees each store; each service ends with a Refresh unless a
 // display bracket is open.
+#include "runtime/terminal/screen.h"
+
 #include <algorithm>
 
 #include "runtime/core/settings.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 

@@ -1,6 +1,9 @@
 // Script functions of the screen: position, output, colours, boxes, save and
 // restore, mode, display bracket.
 #include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/colour.h"
+#include "runtime/terminal/screen.h"
 #include "runtime/terminal/script_functions.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"

@@ -1,5 +1,10 @@
 // Script functions of settings and properties: SET, BS_GTINFO and the code pages.
 #include "runtime/core/settings.h"
+#include "runtime/core/vm.h"
+#include "runtime/terminal/codepage.h"
+#include "runtime/terminal/colour.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
 #include "runtime/terminal/script_functions.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"

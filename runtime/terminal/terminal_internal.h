@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_object.h"
 

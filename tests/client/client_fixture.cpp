@@ -3,7 +3,10 @@
 #include "client/client_module.h"
 #include "client/configuration.h"
 #include "client/waits.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/keys.h"
 #include "runtime/terminal/modules.h"
+#include "runtime/terminal/terminal.h"
 
 namespace client_test {
 

@@ -13,6 +13,7 @@
 #include "fake_services.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 
 namespace client_test {

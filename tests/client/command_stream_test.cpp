@@ -9,6 +9,8 @@
 
 #include "client/client_module.h"
 #include "client_fixture.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
 
 namespace client_test {
 namespace {

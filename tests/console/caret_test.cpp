@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
 #include "tests/console/import_patch.h"
 

@@ -5,6 +5,8 @@
 #include "runtime/core/platform.h"
 #include "tests/console/test_platform.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/terminal.h"
 
 namespace wvt_test {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "console/console_internal.h"
 #include "runtime/core/platform.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 
 namespace wvt_test {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/program.h"
+#include "runtime/terminal/terminal.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "console/property_codes.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
+#include "runtime/terminal/driver.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

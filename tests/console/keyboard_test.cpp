@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

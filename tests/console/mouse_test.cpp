@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "runtime/terminal/driver.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {

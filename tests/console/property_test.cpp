@@ -10,6 +10,8 @@
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/terminal.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {

@@ -14,8 +14,7 @@
 
 #include "console/console_internal.h"
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
 
 namespace wvt_test {

@@ -11,6 +11,7 @@
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/settings.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

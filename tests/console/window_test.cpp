@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "runtime/core/settings.h"
+#include "runtime/terminal/codepage.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/keys.h"
+#include "runtime/terminal/terminal.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

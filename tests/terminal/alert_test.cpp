@@ -1,6 +1,10 @@
 // The alert box: choices by keys, the box on the screen, plain lines, suppression.
+#include "runtime/terminal/alert.h"
+
 #include <vector>
 
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Colour strings to attributes and back.
+#include "runtime/terminal/colour.h"
+
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Key reads through the headless driver: polling, waiting, type-ahead, the event
 // mask, the cancel keys and the script functions of keys.
+#include "runtime/terminal/keys.h"
+
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {

@@ -2,6 +2,8 @@
 #include <functional>
 #include <vector>
 
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {

@@ -5,6 +5,12 @@
 
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/platform.h"
+#include "runtime/terminal/codepage.h"
+#include "runtime/terminal/colour.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
+#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/trace.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "tests/terminal/terminal_fixture.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
+#include "runtime/terminal/colour.h"
 
 namespace {
 

@@ -11,9 +11,11 @@
 #include "runtime/core/settings.h"
 #include "runtime/core/vm.h"
 #include "runtime/headless/headless_driver.h"
+#include "runtime/terminal/alert.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/keys.h"
 #include "runtime/terminal/modules.h"
 #include "runtime/terminal/program.h"
-#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_object.h"
 
 struct ProgramEnded {

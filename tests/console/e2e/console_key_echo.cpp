@@ -12,6 +12,7 @@
 #include "tests/console/test_platform.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/driver.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "runtime/core/vm.h"
 #include "runtime/headless/headless_driver.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/keys.h"
 #include "runtime/terminal/modules.h"
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal.h"

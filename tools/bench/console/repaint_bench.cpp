@@ -21,6 +21,7 @@
 #include "runtime/core/platform.h"
 #include "tests/console/test_platform.h"
 #include "runtime/terminal/terminal.h"
+#include "runtime/terminal/driver.h"
 #include "tests/console/import_patch.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/headless/headless_driver.h"
-#include "runtime/terminal/terminal.h"
+#include "runtime/terminal/screen.h"
 
 namespace {
 

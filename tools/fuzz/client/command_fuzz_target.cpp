@@ -14,6 +14,7 @@
 #include "client/command_stream.h"
 #include "runtime/core/machine.h"
 #include "runtime/core/vm.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 
 namespace fuzz {

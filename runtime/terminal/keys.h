@@ -1,0 +1,40 @@
+// The key buffer: key reads through the driver's ReadKey with the type-ahead buffer,
+// the event mask, the cancel keys, and the idle tasks that run while a read waits.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace rt {
+
+// Reads a key: timeoutSeconds < 0 polls once, 0 waits without limit, otherwise
+// waits up to that many seconds. Applies the cancel keys while SET CANCEL is on.
+int inkey(double timeoutSeconds);
+int lastKey();
+void keyboardPut(std::string_view keys);  // KEYBOARD: appends to the type-ahead buffer
+void keyboardClear();                     // empties the type-ahead buffer
+void idleStep();                          // one idle step while waiting
+// The event mask of key reads: which event codes a read returns (INKEY's second
+// argument, else this default). Mouse codes 1001 to 1016 pass only with their bits.
+enum EventMask : int {
+  kEventMove = 1,        // 1001 mouse move, 1011-1013 drags, 1016 frame move
+  kEventLeftDown = 2,    // 1002, 1006
+  kEventLeftUp = 4,      // 1003
+  kEventRightDown = 8,   // 1004, 1007
+  kEventRightUp = 16,    // 1005
+  kEventMiddle = 32,     // 1008, 1009, 1010
+  kEventWheel = 64,      // 1014, 1015
+  kEventKeyboard = 128,  // every other code
+  kEventAll = 255,
+};
+int inkey(double timeoutSeconds, int eventMask);
+int nextKey();                   // the key the next read would return, left in the buffer
+void keyboardPutCode(int code);  // one key code into the type-ahead buffer
+int& defaultEventMask();         // kEventKeyboard at start
+// The cancel keys that a key read honours while SET CANCEL is on.
+constexpr int kKeyAltC = 302;
+constexpr int kKeyCtrlBreak = 256;
+// An idle task runs one at a time, in turn, at idle steps.
+void addIdleTask(std::function<void()> task);
+
+}  // namespace rt
