@@ -9,6 +9,9 @@
 #include "client/configuration.h"
 #include "client/session.h"
 #include "client/trace_output.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/symbols.h"
 
 namespace client {
 

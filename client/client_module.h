@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/symbols.h"
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
 #include "runtime/library/text_tools.h"
 
 namespace client {

@@ -7,8 +7,9 @@
 #include <cstdio>
 
 #include "client/client_module.h"
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
 
 namespace client::script {
 

@@ -14,7 +14,9 @@
 #include "client/client_module.h"
 #include "client/trace_output.h"
 #include "runtime/compiler/compiler.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/requests.h"
 #include "runtime/library/inflate.h"
 #include "runtime/terminal/screen.h"
 

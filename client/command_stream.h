@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
 
 namespace client::script {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "client/client_module.h"
+#include "runtime/core/args.h"
 #include "runtime/core/platform.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/alert.h"
 #include "runtime/terminal/codepage.h"
 #include "runtime/terminal/colour.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
 
 namespace client::script {
 

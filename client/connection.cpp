@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/symbols.h"
+
 namespace client {
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 
 namespace client {
 

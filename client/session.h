@@ -3,7 +3,7 @@
 // call-outs that the console window makes into the client.
 #pragma once
 
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
 
 namespace client::script {
 

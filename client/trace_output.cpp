@@ -12,6 +12,8 @@
 #endif
 
 #include "client/client_module.h"
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
 #include "runtime/library/dates.h"
 #include "runtime/library/format.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
 
 namespace client::script {
 

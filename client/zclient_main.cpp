@@ -8,6 +8,7 @@
 #include "client/client_module.h"
 #include "client/connection.h"
 #include "client/windows_waits.h"
+#include "runtime/core/symbols.h"
 
 namespace {
 

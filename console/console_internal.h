@@ -10,8 +10,8 @@
 #include <string>
 
 #include "console/window_record.h"
+#include "runtime/core/symbols.h"
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/driver.h"
 
 // ---------------------------------------------------------------------------

@@ -10,8 +10,9 @@
 #include <initializer_list>
 
 #include "console/property_codes.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/modules.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/console_internal.h"
+#include "runtime/core/args.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
 #include "runtime/terminal/codepage.h"

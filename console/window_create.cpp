@@ -10,6 +10,7 @@
 
 #include "console/console_internal.h"
 #include "runtime/core/platform.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 

@@ -7,8 +7,8 @@
 #include <shellapi.h>
 
 #include "console/console_internal.h"
+#include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/keys.h"
 
 namespace {

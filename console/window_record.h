@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/core/symbols.h"
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/codepage.h"
 #include "runtime/terminal/driver.h"
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "console/console_internal.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 

@@ -1,6 +1,6 @@
 # rt_core: values, symbols, calls, errors, expression compiler and library (portable).
 set(rt_core_sources
-  core/value.cpp core/symbols.cpp core/calls.cpp core/memvars.cpp core/errors.cpp core/settings.cpp core/platform.cpp
+  core/value.cpp core/args.cpp core/requests.cpp core/limits.cpp core/symbols.cpp core/calls.cpp core/memvars.cpp core/errors.cpp core/settings.cpp core/platform.cpp
   library/dates.cpp library/format.cpp compiler/operators.cpp core/object.cpp core/gc.cpp
   compiler/lexer.cpp compiler/parser.cpp compiler/nodes.cpp compiler/block.cpp
   library/library.cpp library/control_functions.cpp library/value_functions.cpp library/text_functions.cpp library/number_functions.cpp library/date_functions.cpp

@@ -1,5 +1,7 @@
 // Code blocks: compiling text into them, and running them.
 #include "runtime/compiler/compiled_code.h"
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/gc.h"
 #include "runtime/core/machine.h"
 

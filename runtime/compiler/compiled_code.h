@@ -10,7 +10,6 @@
 
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
 
 namespace rt::detail {
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
 
 namespace rt {
 

@@ -2,8 +2,12 @@
 #include "runtime/compiler/nodes.h"
 
 #include "runtime/compiler/operators.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/machine.h"
 #include "runtime/core/object.h"
+#include "runtime/core/symbols.h"
 
 namespace rt::detail {
 

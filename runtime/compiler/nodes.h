@@ -6,6 +6,8 @@
 
 #include "runtime/compiler/compiled_code.h"
 #include "runtime/compiler/lexer.h"
+#include "runtime/core/args.h"
+#include "runtime/core/symbols.h"
 
 namespace rt::detail {
 

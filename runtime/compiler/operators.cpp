@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
 
 namespace rt {
 

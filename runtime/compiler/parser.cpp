@@ -8,6 +8,7 @@
 
 #include "runtime/compiler/nodes.h"
 #include "runtime/core/machine.h"
+#include "runtime/core/symbols.h"
 
 namespace rt::detail {
 

@@ -1,61 +1,21 @@
-// Calls with frames, arguments, the call stack and the re-entrant call section.
+// Calls with frames, the call stack and the re-entrant call section.
+#include "runtime/core/calls.h"
+
 #include <cstdio>
 
 #include "runtime/compiler/compiler.h"
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/gc.h"
+#include "runtime/core/limits.h"
 #include "runtime/core/machine.h"
+#include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
+#include "runtime/core/symbols.h"
 
 namespace rt {
 
 using detail::machine;
-
-namespace {
-
-const Value& nilValue() {
-  static const Value nil;
-  return nil;
-}
-
-int32_t clampToInt32(const Value& v) {
-  if (!v.isNumber()) return 0;
-  const int64_t n = v.asInteger();
-  if (n > INT32_MAX) return INT32_MAX;
-  if (n < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(n);
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Args
-
-const Value& Args::operator[](int i) const {
-  if (i < 1 || i > count()) return nilValue();
-  const CallArg& a = args_[i - 1];
-  return a.ref ? *a.ref : a.value;
-}
-
-void Args::setRef(int i, Value v) const {
-  if (byRef(i)) *args_[i - 1].ref = std::move(v);
-}
-
-int32_t Args::integer(int i) const { return clampToInt32((*this)[i]); }
-
-double Args::number(int i) const { return (*this)[i].asDouble(); }
-
-std::string Args::text(int i) const { return (*this)[i].asText(); }
-
-bool Args::flag(int i) const {
-  const Value& v = (*this)[i];
-  if (v.isLogical()) return v.asLogical();
-  if (v.isNumber()) return v.asDouble() != 0.0;
-  return false;
-}
-
-uint32_t Args::handle(int i) const {
-  return static_cast<uint32_t>(static_cast<uint64_t>((*this)[i].asInteger()));
-}
 
 // ---------------------------------------------------------------------------
 // Calls
@@ -185,18 +145,6 @@ bool reentrantCall(const std::function<void()>& body) {
   m.frames.resize(depth);
   m.stackBase = stackBase;
   return true;
-}
-
-std::optional<Value> breakSequence(const std::function<void()>& body) {
-  detail::Machine& m = machine();
-  const size_t depth = m.frames.size();
-  try {
-    body();
-  } catch (BreakRequest& request) {
-    m.frames.resize(depth);
-    return std::move(request.value);
-  }
-  return std::nullopt;
 }
 
 }  // namespace rt

@@ -1,8 +1,13 @@
 // Run-time errors: raising them through the handler, and the default handler's logic.
+#include "runtime/core/errors.h"
+
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
 #include "runtime/core/machine.h"
+#include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
 
 namespace rt {
@@ -166,75 +171,6 @@ void writeErrorOutput(std::string_view text) {
 
 void setErrorOutput(std::function<void(std::string_view)> sink) {
   machine().errorOutput = std::move(sink);
-}
-
-// ---------------------------------------------------------------------------
-// Requests
-
-void setExitHook(std::function<void(int exitCode)> hook) { machine().exitHook = std::move(hook); }
-
-void setTerminalStopHook(std::function<void()> stop) { machine().terminalStop = std::move(stop); }
-
-void addExitProcedure(std::function<void()> procedure) {
-  machine().exitProcedures.push_back(std::move(procedure));
-}
-
-int errorLevel() { return machine().errorLevel; }
-void setErrorLevel(int level) { machine().errorLevel = level; }
-
-void requestQuit() { machine().quitPending = true; }
-bool quitRequested() { return machine().quitPending; }
-
-[[noreturn]] void quit() {
-  detail::Machine& m = machine();
-  if (!m.quitting) {
-    m.quitting = true;
-    if (m.runExitProcedures) {
-      std::vector<std::function<void()>> procedures = std::move(m.exitProcedures);
-      m.exitProcedures.clear();
-      for (auto& procedure : procedures) {
-        breakSequence(procedure);
-      }
-    }
-    if (m.terminalStop) {
-      std::function<void()> stop = m.terminalStop;
-      stop();
-    }
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const int code = m.errorLevel;
-  if (m.exitHook) {
-    std::function<void(int)> hook = m.exitHook;
-    try {
-      hook(code);
-    } catch (...) {
-      // A test's hook ended the "process": the machine is usable again.
-      m.quitting = false;
-      m.quitPending = false;
-      m.runExitProcedures = true;
-      m.exitHookThrew = true;
-      throw;
-    }
-  }
-  std::exit(code);
-}
-
-[[noreturn]] void cancel() {
-  const std::string& eol = settings().endOfLine;
-  writeErrorOutput(eol);
-  writeErrorOutput("Cancelled at: ");
-  bool first = true;
-  for (const Frame& f : callStack()) {
-    if (!first) writeErrorOutput(eol);
-    first = false;
-    std::string line = f.function + " (" + std::to_string(f.line) + ")";
-    if (!f.module.empty()) line += " in " + f.module;
-    writeErrorOutput(line);
-  }
-  writeErrorOutput(eol);
-  machine().runExitProcedures = false;
-  quit();
 }
 
 }  // namespace rt

@@ -1,6 +1,6 @@
 // The machine's state, shared by the files of the runtime core (not a public
-// interface: other modules use vm.h). One instance, owned by the runtime, used from
-// the one GUI thread.
+// interface: other modules use the other headers of runtime/core/). One instance,
+// owned by the runtime, used from the one GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/symbols.h"
 
 namespace rt::detail {
 

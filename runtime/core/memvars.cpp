@@ -1,4 +1,6 @@
 // Memory variables: created by assignment, visible to every later code block.
+#include "runtime/core/memvars.h"
+
 #include "runtime/core/machine.h"
 
 namespace rt {
@@ -31,11 +33,6 @@ void clearMemvars() {
   // table out first so that it is never changed while it is destroyed.
   detail::NameMap<Value> old;
   old.swap(detail::machine().memvars);
-}
-
-Limits& limits() {
-  static Limits instance;
-  return instance;
 }
 
 }  // namespace rt

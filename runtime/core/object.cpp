@@ -1,6 +1,8 @@
 // Classes, instances and message dispatch.
 #include "runtime/core/object.h"
 
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/machine.h"
 
 namespace rt {

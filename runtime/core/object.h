@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/args.h"
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
 
 namespace rt {
 

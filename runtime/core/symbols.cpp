@@ -1,7 +1,10 @@
 // The symbol table: public functions by name, private ones only by module.
+#include "runtime/core/symbols.h"
+
 #include <algorithm>
 
 #include "runtime/core/machine.h"
+#include "runtime/library/library.h"
 
 namespace rt {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runtime/core/gc.h"
+#include "runtime/core/symbols.h"
 
 namespace rt {
 

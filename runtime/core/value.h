@@ -20,7 +20,7 @@
 namespace rt {
 
 class Value;
-struct Function;     // an entry of the symbol table (vm.h)
+struct Function;     // an entry of the symbol table (symbols.h)
 class CodeBlock;     // a compiled code block (compiler.h)
 struct PointerData;  // an opaque handle with a kind and a release action
 class Object;        // an instance of a class with messages (object.h)

@@ -2,6 +2,11 @@
 #include <unordered_map>
 
 #include "runtime/compiler/operators.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/library.h"
 
 namespace rt::library {

@@ -1,5 +1,8 @@
 // Control functions: BREAK, the quit functions, the error level and the call stack.
+#include "runtime/core/args.h"
 #include "runtime/core/machine.h"
+#include "runtime/core/requests.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/library.h"
 
 namespace rt::library {

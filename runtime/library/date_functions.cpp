@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/dates.h"
 #include "runtime/library/library.h"
 

@@ -2,6 +2,10 @@
 // and CHARMIX (interleave two texts).
 #include <algorithm>
 
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/inflate.h"
 #include "runtime/library/library.h"
 #include "runtime/library/text_tools.h"

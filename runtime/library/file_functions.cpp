@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <map>
 
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/library.h"
 
 namespace rt::library {

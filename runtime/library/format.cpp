@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/core/limits.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
 #include "runtime/library/dates.h"
 
 namespace rt {

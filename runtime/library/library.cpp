@@ -1,7 +1,11 @@
 // Registration of the library and the argument checks its functions share.
 #include "runtime/library/library.h"
 
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
 #include "runtime/core/machine.h"
+#include "runtime/core/symbols.h"
 
 namespace rt {
 

@@ -1,10 +1,22 @@
-// The runtime's library functions, one table per group; registerLibrary() (vm.h)
-// registers them all under the module "runtime".
+// The runtime's library functions, one table per group, and their registration
+// under the module "runtime".
 #pragma once
 
 #include <span>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
+#include "runtime/core/symbols.h"
+#include "runtime/core/value.h"
+
+namespace rt {
+
+// Registers the runtime's own library functions (module "runtime"). Idempotent; the
+// first name lookup does it too, so script code always finds the library. The
+// Windows entry calls it after the program's own modules, which keeps their names
+// first: when two modules register the same public name, the first one wins.
+void registerLibrary();
+
+}  // namespace rt
 
 namespace rt::library {
 

@@ -2,6 +2,10 @@
 #include <cmath>
 
 #include "runtime/compiler/operators.h"
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/format.h"
 #include "runtime/library/library.h"
 #include "runtime/library/text_tools.h"

@@ -2,6 +2,10 @@
 // pads, SPACE, REPLICATE, STRTRAN, CHR, ASC, ISDIGIT, ISALPHA.
 #include <algorithm>
 
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/dates.h"
 #include "runtime/library/format.h"
 #include "runtime/library/library.h"

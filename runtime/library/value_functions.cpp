@@ -1,5 +1,9 @@
 // Value functions: VALTYPE, EMPTY, EVAL and TYPE.
 #include "runtime/compiler/compiled_code.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/library.h"
 
 namespace rt::library {

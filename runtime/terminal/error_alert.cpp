@@ -1,5 +1,5 @@
 // The default error handler's questions go to the alert box.
-#include "runtime/core/vm.h"
+#include "runtime/core/errors.h"
 #include "runtime/terminal/alert.h"
 
 namespace rt {

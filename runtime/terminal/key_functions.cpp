@@ -1,6 +1,7 @@
 // Script functions of keys, the alert box, tones and the cancel setting.
+#include "runtime/core/args.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/alert.h"
 #include "runtime/terminal/keys.h"
 #include "runtime/terminal/script_functions.h"

@@ -6,8 +6,8 @@
 #include <deque>
 
 #include "runtime/core/platform.h"
+#include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"

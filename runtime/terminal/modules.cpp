@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "runtime/core/symbols.h"
+#include "runtime/library/library.h"
+
 namespace rt {
 namespace {
 

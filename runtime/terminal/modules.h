@@ -15,7 +15,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 
 namespace rt {
 
@@ -29,7 +29,7 @@ class ModuleRegistrar {
 
 // Registers every module that has a registrar and has not been registered yet, in
 // the order above, then the terminal layer's script functions and the runtime's
-// library (registerLibrary, vm.h), each once. A name registered twice keeps its
+// library (registerLibrary, library.h), each once. A name registered twice keeps its
 // first function, so the program's own modules come first.
 void registerModules();
 

@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
+#include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/alert.h"
 #include "runtime/terminal/modules.h"
 #include "runtime/terminal/terminal.h"

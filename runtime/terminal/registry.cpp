@@ -6,7 +6,7 @@
 #include <set>
 
 #include "runtime/core/platform.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal.h"

@@ -1,7 +1,9 @@
 // Script functions of the screen: position, output, colours, boxes, save and
 // restore, mode, display bracket.
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/screen.h"
 #include "runtime/terminal/script_functions.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 
 namespace rt::detail {
 

@@ -1,6 +1,8 @@
 // Script functions of settings and properties: SET, BS_GTINFO and the code pages.
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/codepage.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/driver.h"

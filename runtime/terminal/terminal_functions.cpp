@@ -1,4 +1,5 @@
 // Registers the terminal layer's script functions as the module "TERMINAL".
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/modules.h"
 #include "runtime/terminal/script_functions.h"
 

@@ -3,6 +3,8 @@
 #include "client/client_module.h"
 #include "client/configuration.h"
 #include "client/waits.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/requests.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/keys.h"
 #include "runtime/terminal/modules.h"

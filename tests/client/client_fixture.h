@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fake_services.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 

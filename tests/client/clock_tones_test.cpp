@@ -3,6 +3,7 @@
 
 #include "client/client_module.h"
 #include "client_fixture.h"
+#include "runtime/core/calls.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"
 

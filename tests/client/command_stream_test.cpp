@@ -11,6 +11,9 @@
 #include "client_fixture.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"
+#include "runtime/core/args.h"
+#include "runtime/core/symbols.h"
+#include "runtime/core/calls.h"
 
 namespace client_test {
 namespace {

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/symbols.h"
 
 namespace {
 

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/symbols.h"
+
 namespace client_test {
 
 namespace {

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/core/value.h"
-#include "runtime/core/vm.h"
 
 namespace client_test {
 

@@ -5,6 +5,8 @@
 #include "client/client_module.h"
 #include "client/waits.h"
 #include "client_fixture.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
 #include "runtime/terminal/keys.h"
 #include "runtime/terminal/screen.h"
 

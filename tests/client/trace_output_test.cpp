@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "client_fixture.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
 
 namespace client_test {
 namespace {

@@ -4,9 +4,10 @@
 
 #include "runtime/core/platform.h"
 #include "tests/console/test_platform.h"
-#include "runtime/core/vm.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
+#include "runtime/core/args.h"
+#include "runtime/core/symbols.h"
 
 namespace wvt_test {
 namespace {

@@ -8,6 +8,9 @@
 
 #include "console/property_codes.h"
 #include "runtime/compiler/compiler.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
 #include "runtime/terminal/driver.h"

@@ -1,6 +1,9 @@
 #include "tests/console/script_window_fixture.h"
 
 #include "console/console_script.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/modules.h"
 
 namespace wvt_test {

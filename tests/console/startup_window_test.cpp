@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "runtime/core/args.h"
+#include "runtime/core/symbols.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "runtime/compiler/compiler.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
 

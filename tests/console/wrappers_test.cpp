@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "console/clipboard.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "runtime/compiler/compiler.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/gc.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/memvars.h"
+#include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
 
 namespace rt::testing {
 

@@ -3,6 +3,9 @@
 
 #include <vector>
 
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/requests.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"
 #include "tests/terminal/terminal_fixture.h"

@@ -2,6 +2,8 @@
 // mask, the cancel keys and the script functions of keys.
 #include "runtime/terminal/keys.h"
 
+#include "runtime/core/calls.h"
+#include "runtime/core/requests.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {

@@ -4,7 +4,11 @@
 #include <string>
 
 #include "runtime/compiler/compiler.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/codepage.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/driver.h"

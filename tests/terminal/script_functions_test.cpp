@@ -1,4 +1,5 @@
 // The screen and setting script functions as server code reaches them by name.
+#include "runtime/core/calls.h"
 #include "runtime/terminal/screen.h"
 #include "tests/terminal/terminal_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
-#include "runtime/core/vm.h"
 #include "runtime/headless/headless_driver.h"
 #include "runtime/terminal/alert.h"
 #include "runtime/terminal/driver.h"

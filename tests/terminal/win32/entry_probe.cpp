@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/requests.h"
 #include "runtime/headless/headless_driver.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/keys.h"

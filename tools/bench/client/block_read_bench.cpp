@@ -19,8 +19,11 @@
 #include <thread>
 
 #include "client/connection.h"
-#include "runtime/core/vm.h"
 #include "tests/console/import_patch.h"
+#include "runtime/core/args.h"
+#include "runtime/core/symbols.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
 
 namespace {
 

@@ -15,7 +15,9 @@
 
 #include "runtime/compiler/compiler.h"
 #include "runtime/compiler/operators.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/symbols.h"
 
 namespace {
 

@@ -12,8 +12,12 @@
 
 #include "client/client_module.h"
 #include "client/command_stream.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/gc.h"
+#include "runtime/core/limits.h"
 #include "runtime/core/machine.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/memvars.h"
+#include "runtime/core/requests.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 

@@ -7,8 +7,15 @@
 #include <string>
 
 #include "runtime/compiler/compiler.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/gc.h"
+#include "runtime/core/limits.h"
 #include "runtime/core/machine.h"
-#include "runtime/core/vm.h"
+#include "runtime/core/memvars.h"
+#include "runtime/core/requests.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/library.h"
 
 namespace fuzz {

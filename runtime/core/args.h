@@ -1,0 +1,60 @@
+// Arguments of a native script function, counted from 1, and the native function's
+// form.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "runtime/core/value.h"
+
+namespace rt {
+
+// One argument as a caller passes it: a value, or a reference to the caller's
+// variable (`@v`), which the callee may read and write.
+struct CallArg {
+  Value value;
+  Value* ref = nullptr;  // when set, the argument is passed by reference and `value` is unused
+  CallArg() = default;
+  CallArg(Value v) : value(std::move(v)) {}
+  static CallArg byRef(Value& variable) {
+    CallArg a;
+    a.ref = &variable;
+    return a;
+  }
+};
+
+class Args {
+ public:
+  explicit Args(std::span<CallArg> args) : args_(args) {}
+
+  int count() const { return static_cast<int>(args_.size()); }
+  // The value of argument i (1-based); NIL when i is past the last argument.
+  const Value& operator[](int i) const;
+  // Present: passed at all (an explicit NIL counts as present).
+  bool present(int i) const { return i >= 1 && i <= count(); }
+  // Given: present and not NIL.
+  bool given(int i) const { return present(i) && !(*this)[i].isNil(); }
+  bool byRef(int i) const { return present(i) && args_[i - 1].ref != nullptr; }
+  // Writes a secondary result back to a by-reference argument; no effect otherwise.
+  void setRef(int i, Value v) const;
+
+  // Lenient readers of native functions: a missing, NIL or non-numeric number
+  // reads as 0 and a fraction is cut toward zero; a non-text reads as the empty
+  // text; a flag is a logical, or a number that is not 0.
+  int32_t integer(int i) const;
+  double number(int i) const;
+  std::string text(int i) const;
+  bool flag(int i) const;
+  // A handle: the low 32 bits of the number.
+  uint32_t handle(int i) const;
+
+  std::span<CallArg> raw() const { return args_; }
+
+ private:
+  std::span<CallArg> args_;
+};
+
+using NativeFunction = Value (*)(Args& args);
+
+}  // namespace rt
