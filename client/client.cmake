@@ -31,5 +31,12 @@ if(WIN32)
   add_executable(zclient WIN32 ${client_dir}/zclient_main.cpp)
   target_link_libraries(zclient PRIVATE client_core client_net console rt_win32 rt_terminal rt_core
                         ZLIB::ZLIB)
+  # What a user copies is the program alone: its debug information moves to
+  # zclient.exe.debug beside it, which debuggers find through the program's debug link.
+  add_custom_command(TARGET zclient POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:zclient> $<TARGET_FILE:zclient>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:zclient>.debug
+            $<TARGET_FILE:zclient>
+    VERBATIM)
   endif()
 endif()

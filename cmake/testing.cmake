@@ -42,8 +42,8 @@ endfunction()
 #
 # Adds a Python unittest script that drives Wine programs through the harness in
 # tests/e2e/harness/zemra_e2e.py (its API is documented at the top of that file).
-# win32 build only; does nothing in the native build. The script gets ZEMRA_BUILD_DIR,
-# ZEMRA_SOURCE_DIR and ZEMRA_PROGRAM_<target> (the executable of each PROGRAMS target),
+# Windows builds only; does nothing in the native build. The script gets ZEMRA_BUILD_DIR,
+# ZEMRA_SOURCE_DIR, ZEMRA_WINE (the build's Wine loader) and ZEMRA_PROGRAM_<target> (the executable of each PROGRAMS target),
 # and all e2e tests share one resource lock: they take turns with the keyboard, the
 # mouse and the focus of the one test display. The name must contain "e2e": scripts/test
 # runs such tests after all others, one at a time, so that no other test's window takes
@@ -66,7 +66,8 @@ function(zemra_add_e2e_test name)
     "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e/harness"
     "PYTHONDONTWRITEBYTECODE=1"
     "ZEMRA_BUILD_DIR=${PROJECT_BINARY_DIR}"
-    "ZEMRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    "ZEMRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "ZEMRA_WINE=${CMAKE_CROSSCOMPILING_EMULATOR}")
   foreach(program ${ARG_PROGRAMS})
     list(APPEND env "ZEMRA_PROGRAM_${program}=$<TARGET_FILE:${program}>")
   endforeach()

@@ -44,10 +44,13 @@ constexpr UINT WVT_MENU_MARK_COPY = 1000;     // system-menu item "Mark and Copy
 constexpr UINT WM_WVT_CARET = WM_USER + 1;    // caret update request sent by Refresh
 constexpr UINT WM_WVT_TRAY = 0x0977;          // tray icon callback message
 constexpr UINT WVT_TRAY_ICON_ID = 99;         // tray icon identifier
-constexpr UINT WVT_TRAY_RECORD_SIZE = 88;     // first-version NOTIFYICONDATAA
 constexpr UINT WVT_TOOLTIP_TOOL_ID = 100000;  // the console window's tooltip tool
 constexpr UINT WVT_TOOLINFO_V1_SIZE = 44;     // first-version TTTOOLINFOA
 constexpr UINT_PTR WVT_DIALOG_TIMER_ID = 1001;
+
+// The first-version NOTIFYICONDATAA, in the size the platform gives it: 88 bytes in the
+// 32-bit build.
+constexpr UINT WVT_TRAY_RECORD_SIZE = NOTIFYICONDATAA_V1_SIZE;
 
 // ---------------------------------------------------------------------------
 // Event key codes of the console key code set

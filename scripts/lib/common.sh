@@ -2,8 +2,12 @@
 #
 # Provides:
 #   ZEMRA_ROOT               the source tree
-#   zemra_prefix_dir NAME    the Wine prefix for NAME (test or demo), outside the tree
-#   zemra_wine_env DIR       exports WINEPREFIX, WINEARCH, WINEDEBUG for that prefix
+#   zemra_choose_windows     decides which Windows build runs under Wine here: exports
+#                            ZEMRA_WINDOWS (win32 or win64) and says once which and why
+#   zemra_prefix_dir NAME    the Wine prefix for NAME (test or demo) and the chosen build,
+#                            outside the tree
+#   zemra_wine_env DIR       exports WINEPREFIX, WINEARCH, WINEDEBUG and ZEMRA_WINE (the
+#                            Wine loader of the chosen build) for that prefix
 #   zemra_start_xvfb         starts an Xvfb on a free display (from :90 up), exports DISPLAY
 #   zemra_stop_xvfb          stops the Xvfb that zemra_start_xvfb started
 #   zemra_start_wineserver   persistent wineserver plus Wine's own services, started with
@@ -25,11 +29,60 @@ zemra_cache_dir() {
   echo "${XDG_CACHE_HOME:-$home/.cache}/zemra"
 }
 
-zemra_prefix_dir() { echo "$(zemra_cache_dir)/wine-$1"; }
+# Debian's wine32 package puts a 32-bit loader here, and the "wine" command prefers it;
+# the 64-bit loader is not on the PATH.
+ZEMRA_WINE32_LOADER=${ZEMRA_WINE32_LOADER:-/usr/lib/wine/wine}
+ZEMRA_WINE64_LOADER=${ZEMRA_WINE64_LOADER:-/usr/lib/wine/wine64}
+
+# Whether this host executes 32-bit x86 code, found out by running a 32-bit program
+# (Wine's own 32-bit loader): some hosts' kernels refuse every i386 program with
+# "Exec format error", whatever the kernel's name or the CPU say.
+zemra_runs_32bit() {
+  "$ZEMRA_WINE32_LOADER" --version </dev/null >/dev/null 2>&1
+}
+
+# The 32-bit build is the product and runs wherever 32-bit code runs; elsewhere the
+# 64-bit build stands in for it under wine64. ZEMRA_WINDOWS=win32|win64 forces it.
+zemra_choose_windows() {
+  local why
+  case ${ZEMRA_WINDOWS:-} in
+    win32 | win64) why="forced by ZEMRA_WINDOWS=$ZEMRA_WINDOWS" ;;
+    "")
+      if zemra_runs_32bit; then
+        ZEMRA_WINDOWS=win32
+        why="this host runs 32-bit code"
+      else
+        ZEMRA_WINDOWS=win64
+        why="this host cannot run 32-bit code (the 32-bit probe failed)"
+      fi
+      ;;
+    *)
+      zemra_log "ZEMRA_WINDOWS must be win32 or win64, not '$ZEMRA_WINDOWS'"
+      return 2
+      ;;
+  esac
+  export ZEMRA_WINDOWS
+  # Said once per run: scripts that call each other pass the choice on.
+  if [[ ${ZEMRA_WINDOWS_SAID:-} != "$ZEMRA_WINDOWS" ]]; then
+    zemra_log "Windows build under Wine: $ZEMRA_WINDOWS ($why)"
+    export ZEMRA_WINDOWS_SAID=$ZEMRA_WINDOWS
+  fi
+}
+
+# One prefix per use and per build: a prefix is either 32-bit or 64-bit for good.
+zemra_prefix_dir() {
+  local suffix=
+  [[ ${ZEMRA_WINDOWS:-win32} == win64 ]] && suffix=64
+  echo "$(zemra_cache_dir)/wine-$1$suffix"
+}
 
 zemra_wine_env() {
   export WINEPREFIX=$1
-  export WINEARCH=win32
+  if [[ ${ZEMRA_WINDOWS:-win32} == win64 ]]; then
+    export WINEARCH=win64 ZEMRA_WINE=$ZEMRA_WINE64_LOADER
+  else
+    export WINEARCH=win32 ZEMRA_WINE=$ZEMRA_WINE32_LOADER
+  fi
   export WINEDEBUG=${WINEDEBUG:--all}
   # No Mono or Gecko download prompts when a prefix is created.
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -84,14 +137,14 @@ zemra_start_wineserver() {
   ZEMRA_WINESERVER_STARTED=1
   # The first program of a server session starts services, plugplay and the desktop
   # window process; let a throw-away command start them with harmless output.
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  "$ZEMRA_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 # Keeps Wine's desktop open for the whole run (see tests/testbed/desktop_hold.cpp).
 zemra_hold_desktop() {
   local exe=$1
   [[ -f $exe ]] || return 0
-  wine "$exe" 10800 </dev/null >/dev/null 2>&1 &
+  "$ZEMRA_WINE" "$exe" 10800 </dev/null >/dev/null 2>&1 &
   ZEMRA_DESKTOP_HOLD_PID=$!
 }
 

@@ -176,7 +176,11 @@ TEST_F(WindowActionTest, TrayIconRecordAndHiddenWindow) {
   act(WVTACT_TRAY_ICON, array({num(NIM_ADD), num(2), num(5), text(tip)}));
   wvt_test::patchImport("shell32.dll", "Shell_NotifyIconA", original);
   EXPECT_EQ(trayAction, static_cast<DWORD>(NIM_ADD));
+#if defined(_WIN64)
+  EXPECT_EQ(trayRecord.cbSize, static_cast<DWORD>(NOTIFYICONDATAA_V1_SIZE));
+#else
   EXPECT_EQ(trayRecord.cbSize, 88u);
+#endif
   EXPECT_EQ(trayRecord.hWnd, window);
   EXPECT_EQ(trayRecord.uID, 99u);
   EXPECT_EQ(trayRecord.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));

@@ -3,7 +3,7 @@
 Used by the end-to-end tests, the demo and the session benchmarks; built on the e2e
 harness (tests/e2e/harness/zemra_e2e.py). The environment must give DISPLAY (an X
 server, Xvfb in CI) and WINEPREFIX; ZEMRA_PROGRAM_zclient (set by CTest) or ZCLIENT_EXE
-names the program, else the win32 build's own is used.
+names the program, else the build that ZEMRA_WINDOWS names (win32 by default) is used.
 
 - TermServer: the test terminal server as a child process on free ports, with its
   events and key lines in files of a private folder.
@@ -51,10 +51,11 @@ def wait_until(predicate, timeout, step=0.05):
 def client_exe():
     exe = os.environ.get("ZEMRA_PROGRAM_zclient") or os.environ.get("ZCLIENT_EXE")
     if not exe:
-        candidate = os.path.join(ROOT, "build", "win32", "client", "zclient.exe")
+        build = os.environ.get("ZEMRA_WINDOWS") or "win32"
+        candidate = os.path.join(ROOT, "build", build, "client", "zclient.exe")
         exe = candidate if os.path.exists(candidate) else None
     if not exe or not os.path.exists(exe):
-        raise RuntimeError("zclient.exe not found: set ZCLIENT_EXE or build the win32 preset")
+        raise RuntimeError("zclient.exe not found: set ZCLIENT_EXE or build the win32 or win64 preset")
     return os.path.abspath(exe)
 
 

@@ -48,7 +48,8 @@ def main():
     exe = sys.argv[1]
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")
-    proc = subprocess.Popen(["wine", exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+    # The Wine loader of the build under test (scripts/test exports it).
+    proc = subprocess.Popen([os.environ.get("ZEMRA_WINE", "wine"), exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             text=True, bufsize=1, env=env)
     failures = []
     try:

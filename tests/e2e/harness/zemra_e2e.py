@@ -4,8 +4,9 @@ Python 3 standard library only; the X side uses xdotool, xwd and ImageMagick's c
 An e2e test is a unittest script added with the CMake function
 `zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>])` (win32 build
 only). scripts/test provides DISPLAY and WINEPREFIX (and a running wineserver); CTest
-sets PYTHONPATH so that `import zemra_e2e` works, ZEMRA_BUILD_DIR, ZEMRA_SOURCE_DIR and
-one ZEMRA_PROGRAM_<target> per PROGRAMS target. E2E tests hold one CTest resource lock,
+sets PYTHONPATH so that `import zemra_e2e` works, ZEMRA_BUILD_DIR, ZEMRA_SOURCE_DIR,
+ZEMRA_WINE (the Wine loader of the build: wine for the 32-bit build, wine64 for the
+64-bit one) and one ZEMRA_PROGRAM_<target> per PROGRAMS target. E2E tests hold one CTest resource lock,
 so they never share the keyboard and mouse with each other, and their names contain
 "e2e": scripts/test runs them after every other test, one at a time.
 The pointer starts in the bottom-right corner of the display (scripts/test puts it
@@ -16,10 +17,12 @@ API
 program(target) -> str
     Path of a PROGRAMS target's executable.
 build_path(*parts) -> str, source_path(*parts) -> str
-    Paths in the win32 build folder / in the source tree.
+    Paths in the Windows build folder / in the source tree.
+wine_loader() -> str
+    The Wine loader that runs the build's programs.
 
 WineApp(exe, args=(), cwd=None, env=None, debug=True)
-    A Wine program, run with `wine exe args...`. With debug=True the program runs under
+    A Wine program, run with `<wine loader> exe args...`. With debug=True the program runs under
     WINEDEBUG=-all,+debugstr so that its OutputDebugStringA lines can be read. stdout and
     stderr go to files (never a terminal), readable while it runs. Use as a context
     manager: leaving the block kills the program if it is still running.
@@ -92,6 +95,10 @@ def program(target):
         raise RuntimeError("no ZEMRA_PROGRAM_%s: name %s in PROGRAMS of zemra_add_e2e_test"
                            % (target, target))
     return value
+
+
+def wine_loader():
+    return os.environ.get("ZEMRA_WINE") or "wine"
 
 
 def build_path(*parts):
@@ -294,7 +301,7 @@ class WineApp:
         env.update(self.extra_env)
         self._out = open(os.path.join(self._dir, "stdout"), "wb")
         self._err = open(os.path.join(self._dir, "stderr"), "wb")
-        self._proc = subprocess.Popen(["wine", self.exe] + self.args, cwd=self.cwd, env=env,
+        self._proc = subprocess.Popen([wine_loader(), self.exe] + self.args, cwd=self.cwd, env=env,
                                       stdin=subprocess.DEVNULL, stdout=self._out,
                                       stderr=self._err)
         return self

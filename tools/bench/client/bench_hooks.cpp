@@ -51,10 +51,16 @@ double microsecondsSince(const LARGE_INTEGER& start) {
 int gdiObjects() {
   const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   if (counted) return static_cast<int>(counted);
-  // The process environment block (fs:0x30 on 32-bit Windows) holds the table at 0x94.
+  // The process environment block holds the table: fs:0x30 and offset 0x94 on 32-bit
+  // Windows, gs:0x60 and offset 0xF8 on 64-bit Windows. The entries are the same there.
   BYTE* peb = nullptr;
+#if defined(_WIN64)
+  asm("movq %%gs:0x60, %0" : "=r"(peb));
+  auto* table = *reinterpret_cast<BYTE**>(peb + 0xF8);
+#else
   asm("movl %%fs:0x30, %0" : "=r"(peb));
   auto* table = *reinterpret_cast<BYTE**>(peb + 0x94);
+#endif
   if (!table) return -1;
   int used = 0;
   for (int i = 0; i < 0x10000; ++i) {

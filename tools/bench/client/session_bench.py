@@ -15,8 +15,9 @@
       block repaints the whole window). Goal: flat (within 1 MiB, equal GDI counts).
       One block is applied per 10 ms receive tick: 100,000 blocks take 17 minutes or more.
 
-Needs DISPLAY and WINEPREFIX like the end-to-end tests, and the win32 build
-(build/win32, or ZCLIENT_EXE / ZCLIENT_BENCH_EXE).
+Needs DISPLAY and WINEPREFIX like the end-to-end tests, and the Windows build that
+ZEMRA_WINDOWS names (build/win32 by default, or ZCLIENT_EXE / ZCLIENT_BENCH_EXE); ZEMRA_WINE
+names its Wine loader (wine64 for the win64 build).
 """
 
 import argparse
@@ -38,9 +39,10 @@ DONE = -9  # F10
 
 def bench_exe():
     exe = os.environ.get("ZCLIENT_BENCH_EXE") or os.path.join(
-        ROOT, "build", "win32", "tools", "bench", "client", "zclient_bench.exe")
+        ROOT, "build", os.environ.get("ZEMRA_WINDOWS") or "win32", "tools", "bench", "client",
+        "zclient_bench.exe")
     if not os.path.exists(exe):
-        raise SystemExit(f"{exe} not found: build the win32 preset")
+        raise SystemExit(f"{exe} not found: build the win32 or win64 preset")
     return os.path.abspath(exe)
 
 
