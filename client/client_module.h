@@ -36,8 +36,8 @@ void resetState();
 // The client's functions: public ones by name, private ones without a name.
 std::vector<rt::FunctionDef> clientFunctions();
 // Registers the client's module with the runtime, adding `extra` (the connection
-// operations and the console driver's default symbol of the Windows build). Must be
-// the first module registered: its MAIN is the start procedure.
+// operations of the Windows build). Must be the first module registered: its MAIN is
+// the start procedure.
 void registerClientModule(std::span<const rt::FunctionDef> extra = {});
 
 // The module name that call stacks show for the client's functions.

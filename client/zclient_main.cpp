@@ -1,23 +1,29 @@
-// The program: the client's module (its MAIN is the start procedure) with the
-// connection operations, registered from a start-up initialiser of this object file,
-// which the executable always links. The entry itself (WinMain) is the runtime's;
-// the console window driver registers itself and its BS_GT_WVG_DEFAULT symbol, so
-// that it is the driver chosen.
-#include <vector>
+// The program's entry: the modules in the order the program needs them, then the
+// runtime's run. The client's module comes first (its MAIN is the start procedure),
+// with the connection operations; then the console window driver, whose
+// BS_GT_WVG_DEFAULT symbol makes it the driver chosen, and its script wrappers; then
+// the runtime's own functions.
+#include <windows.h>
 
 #include "client/client_module.h"
 #include "client/connection.h"
 #include "client/windows_waits.h"
-#include "runtime/core/symbols.h"
+#include "console/registration.h"
+#include "runtime/terminal/modules.h"
+#include "runtime/win32/entry.h"
 
 namespace {
 
-const bool registered = [] {
-  const auto connections = client::connectionFunctions();
-  client::registerClientModule(
-      std::vector<rt::FunctionDef>(connections.begin(), connections.end()));
-  client::installWindowsWaits();
-  return true;
-}();
+void registerModules() {
+  client::registerClientModule(client::connectionFunctions());
+  wvt_RegisterDriver();
+  wvt_RegisterScriptModule();
+  rt::registerRuntimeFunctions();
+}
 
 }  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  client::installWindowsWaits();
+  rt::win32::runWindowsProgram(instance, commandLine, registerModules);
+}

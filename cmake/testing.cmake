@@ -2,7 +2,9 @@
 #
 # Adds a GoogleTest executable and registers its tests with CTest, the same way in
 # both builds:
-# - links GoogleTest's main (a test file that defines its own main keeps it) and gmock;
+# - links GoogleTest and gmock, not GoogleTest's main: a test program has a main of
+#   its own that registers the modules it needs, as a program's entry does (a program
+#   that registers nothing lists GTest::gtest_main in LIBS);
 # - win32: a console-subsystem program (no -mwindows, so gtest's output reaches CTest),
 #   linked statically like everything else, its tests discovered at test time
 #   (DISCOVERY_MODE PRE_TEST) by running it under Wine through the cross-compiling
@@ -26,7 +28,7 @@ function(zemra_add_gtest target)
   endif()
 
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest)
 
   if(WIN32)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:zemra_gtest_stdio>)

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "console/registration.h"
 #include "console/window_record.h"
 #include "runtime/core/symbols.h"
 #include "runtime/core/value.h"
@@ -49,14 +50,6 @@ void wvt_CallOut(const rt::Function* callout, std::initializer_list<rt::Value> a
 // ---------------------------------------------------------------------------
 // Driver registration and terminal operations (driver.cpp)
 
-// Registers the driver "WVG" with the terminal layer (the start-up initialiser
-// calls it; calling it again is harmless: the name is then taken).
-bool wvt_RegisterDriver();
-// Referencing this from a program makes sure the driver's start-up registration is
-// linked in from the static library.
-// (console/CMakeLists.txt asks the linker for it, so every program that links the
-// console library gets the driver.)
-extern "C" void wvt_LinkDriver();
 // The driver's copy of the terminal layer's base operations.
 rt::TerminalOps& wvt_SuperTable();
 // The driver's local-data slot number (-1 before registration).

@@ -10,10 +10,11 @@
 #include <initializer_list>
 
 #include "console/property_codes.h"
+#include "console/registration.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
+#include "runtime/core/symbols.h"
 #include "runtime/core/value.h"
-#include "runtime/terminal/modules.h"
 
 namespace {
 
@@ -124,44 +125,43 @@ Value WVT_SETWINDOWPOS(Args& a) { return action(WVTACT_MOVE, pair(a[1], a[2])); 
 Value WVT_SHOWWINDOW(Args& a) { return action(WVTACT_SHOW_WINDOW, a[1]); }
 Value WVT_UPDATE(Args&) { return action(WVTACT_UPDATE); }
 
-// Registered at start-up with the other script modules.
-rt::ModuleRegistrar scriptModule(WVT_SCRIPT_MODULE,
-                                 {
-                                     {"WVT_CORE", WVT_CORE},
-                                     {"WVT_UTILS", WVT_UTILS},
-                                     {"WVT_SETTITLE", WVT_SETTITLE},
-                                     {"WVT_GETTITLE", WVT_GETTITLE},
-                                     {"WVT_SETICON", WVT_SETICON},
-                                     {"WVT_SETFONT", WVT_SETFONT},
-                                     {"WVT_SETCODEPAGE", WVT_SETCODEPAGE},
-                                     {"WVT_GETPALETTE", WVT_GETPALETTE},
-                                     {"WVT_SETPALETTE", WVT_SETPALETTE},
-                                     {"WVT_GETRGBCOLOR", WVT_GETRGBCOLOR},
-                                     {"WVT_SETALTF4CLOSE", WVT_SETALTF4CLOSE},
-                                     {"WVT_GETSCREENWIDTH", WVT_GETSCREENWIDTH},
-                                     {"WVT_GETSCREENHEIGHT", WVT_GETSCREENHEIGHT},
-                                     {"WVT_GETWINDOWHANDLE", WVT_GETWINDOWHANDLE},
-                                     {"WVT_CENTERWINDOW", WVT_CENTERWINDOW},
-                                     {"WVT_WINDOWCENTRE", WVT_CENTERWINDOW},
-                                     {"WVT_PROCESSMESSAGES", WVT_PROCESSMESSAGES},
-                                     {"WVT_KEYBOARD", WVT_KEYBOARD},
-                                     {"WVT_GETCLIPBOARD", WVT_GETCLIPBOARD},
-                                     {"WVT_SETCLIPBOARD", WVT_SETCLIPBOARD},
-                                     {"WVT_PASTEFROMCLIPBOARD", WVT_PASTEFROMCLIPBOARD},
-                                     {"WVT_RESETWINDOW", WVT_RESETWINDOW},
-                                     {"WVT_SETTIMER", WVT_SETTIMER},
-                                     {"WVT_KILLTIMER", WVT_KILLTIMER},
-                                     {"WVT_SETONTOP", WVT_SETONTOP},
-                                     {"WVT_SETASNORMAL", WVT_SETASNORMAL},
-                                     {"WVT_MINIMIZE", WVT_MINIMIZE},
-                                     {"WVT_MAXIMIZE", WVT_MAXIMIZE},
-                                     {"WVT_HIDE", WVT_HIDE},
-                                     {"WVT_SHOW", WVT_SHOW},
-                                     {"WVT_SETWINDOWPOS", WVT_SETWINDOWPOS},
-                                     {"WVT_SHOWWINDOW", WVT_SHOWWINDOW},
-                                     {"WVT_UPDATE", WVT_UPDATE},
-                                 });
+// The wrappers, as the script module registers them.
+constexpr rt::FunctionDef kWrappers[] = {
+    {"WVT_CORE", WVT_CORE},
+    {"WVT_UTILS", WVT_UTILS},
+    {"WVT_SETTITLE", WVT_SETTITLE},
+    {"WVT_GETTITLE", WVT_GETTITLE},
+    {"WVT_SETICON", WVT_SETICON},
+    {"WVT_SETFONT", WVT_SETFONT},
+    {"WVT_SETCODEPAGE", WVT_SETCODEPAGE},
+    {"WVT_GETPALETTE", WVT_GETPALETTE},
+    {"WVT_SETPALETTE", WVT_SETPALETTE},
+    {"WVT_GETRGBCOLOR", WVT_GETRGBCOLOR},
+    {"WVT_SETALTF4CLOSE", WVT_SETALTF4CLOSE},
+    {"WVT_GETSCREENWIDTH", WVT_GETSCREENWIDTH},
+    {"WVT_GETSCREENHEIGHT", WVT_GETSCREENHEIGHT},
+    {"WVT_GETWINDOWHANDLE", WVT_GETWINDOWHANDLE},
+    {"WVT_CENTERWINDOW", WVT_CENTERWINDOW},
+    {"WVT_WINDOWCENTRE", WVT_CENTERWINDOW},
+    {"WVT_PROCESSMESSAGES", WVT_PROCESSMESSAGES},
+    {"WVT_KEYBOARD", WVT_KEYBOARD},
+    {"WVT_GETCLIPBOARD", WVT_GETCLIPBOARD},
+    {"WVT_SETCLIPBOARD", WVT_SETCLIPBOARD},
+    {"WVT_PASTEFROMCLIPBOARD", WVT_PASTEFROMCLIPBOARD},
+    {"WVT_RESETWINDOW", WVT_RESETWINDOW},
+    {"WVT_SETTIMER", WVT_SETTIMER},
+    {"WVT_KILLTIMER", WVT_KILLTIMER},
+    {"WVT_SETONTOP", WVT_SETONTOP},
+    {"WVT_SETASNORMAL", WVT_SETASNORMAL},
+    {"WVT_MINIMIZE", WVT_MINIMIZE},
+    {"WVT_MAXIMIZE", WVT_MAXIMIZE},
+    {"WVT_HIDE", WVT_HIDE},
+    {"WVT_SHOW", WVT_SHOW},
+    {"WVT_SETWINDOWPOS", WVT_SETWINDOWPOS},
+    {"WVT_SHOWWINDOW", WVT_SHOWWINDOW},
+    {"WVT_UPDATE", WVT_UPDATE},
+};
 
 }  // namespace
 
-extern "C" void wvt_LinkScript() {}
+void wvt_RegisterScriptModule() { rt::registerModule(WVT_SCRIPT_MODULE, kWrappers); }

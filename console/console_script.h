@@ -4,7 +4,3 @@
 // The script module that holds the wrappers (the drawing library's paint-list and
 // dialog-building functions join it).
 inline constexpr char WVT_SCRIPT_MODULE[] = "console_script";
-
-// The wrappers register themselves at start-up (a module registrar in
-// console_script.cpp); referencing this links that object file in.
-extern "C" void wvt_LinkScript();

@@ -14,8 +14,8 @@
 #include "runtime/core/args.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/codepage.h"
-#include "runtime/terminal/modules.h"
 #include "runtime/terminal/trace.h"
 
 namespace {
@@ -83,7 +83,12 @@ void buildLetterTable(uint8_t* table, const char* fromName, const char* toName) 
 // The driver's second marker: registered under no script name, called by nothing.
 [[maybe_unused]] void utilsMarker() {}
 
-bool wvt_RegisterDriver() { return rt::registerDriver(driverRecord); }
+bool wvt_RegisterDriver() {
+  if (!rt::registerDriver(driverRecord)) return false;
+  // BS_GT_WVG_DEFAULT in the symbol table is what makes the terminal layer choose "WVG".
+  rt::registerModule("WVG", {{"BS_GT_WVG_DEFAULT", defaultDriverMarker, true}});
+  return true;
+}
 
 rt::TerminalOps& wvt_SuperTable() { return superTable; }
 int wvt_DriverId() { return driverId; }
@@ -269,13 +274,3 @@ int wvt_mouse_CountButton(rt::Terminal* terminal) {
   traceOperation("wvt_mouse_CountButton(%p)", static_cast<void*>(terminal));
   return GetSystemMetrics(SM_CMOUSEBUTTONS);
 }
-
-// The start-up registration. It sits in this file so that whatever links the driver's
-// operations also links the registration; wvt_LinkDriver lets a program force that.
-extern "C" void wvt_LinkDriver() {}
-
-namespace {
-[[maybe_unused]] const bool registeredAtStartUp = wvt_RegisterDriver();
-// BS_GT_WVG_DEFAULT in the symbol table is what makes the terminal layer choose "WVG".
-rt::ModuleRegistrar driverModule("WVG", {{"BS_GT_WVG_DEFAULT", defaultDriverMarker, true}});
-}  // namespace

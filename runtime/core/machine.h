@@ -36,8 +36,6 @@ struct Machine {
   std::deque<Function> functions;
   NameMap<const Function*> publicByName;
   const Function* mainFunction = nullptr;
-  bool libraryRegistered = false;
-  bool registeringLibrary = false;
 
   // Calls.
   std::vector<ActiveFrame> frames;

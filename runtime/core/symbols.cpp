@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "runtime/core/machine.h"
-#include "runtime/library/library.h"
 
 namespace rt {
 
@@ -49,15 +48,7 @@ void registerModule(const char* module, std::initializer_list<FunctionDef> funct
   registerModule(module, std::span<const FunctionDef>(functions.begin(), functions.size()));
 }
 
-namespace {
-void ensureLibrary() {
-  detail::Machine& m = machine();
-  if (!m.libraryRegistered && !m.registeringLibrary) registerLibrary();
-}
-}  // namespace
-
 const Function* findFunctionExact(std::string_view name) {
-  ensureLibrary();
   const auto& table = machine().publicByName;
   auto it = table.find(name);
   return it == table.end() ? nullptr : it->second;
@@ -71,7 +62,6 @@ const Function* findFunction(std::string_view name) {
 }
 
 const Function* findModuleFunction(std::string_view module, std::string_view name) {
-  ensureLibrary();
   for (const Function& f : machine().functions) {
     if (f.module == module && f.name == name) return &f;
   }

@@ -2,6 +2,7 @@
 // table. Its state lives in its local-data slot of the terminal object.
 #include "runtime/headless/headless_driver.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -93,9 +94,8 @@ bool funcInit(TerminalOps& table) {
 }  // namespace
 
 int registerDriver() {
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
+  const std::vector<std::string> names = registeredDrivers();
+  if (std::find(names.begin(), names.end(), kDriverName) == names.end()) {
     rt::registerDriver(DriverRecord{kDriverName, funcInit, &super, &driverId});
   }
   return driverId;
@@ -152,7 +152,6 @@ std::string rowText(int row) {
 }
 
 Session::Session(int rows, int cols) {
-  registerDriver();
   stopTerminal();
   startTerminal(kDriverName);
   terminal_ = currentTerminal();

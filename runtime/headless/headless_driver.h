@@ -5,7 +5,7 @@
 //
 // Typical use:
 //
-//   rt::headless::Session screen;           // registers "HEADLESS", starts a terminal
+//   rt::headless::Session screen;           // starts a terminal with "HEADLESS"
 //   rt::writeAt(2, 5, "abc");
 //   EXPECT_EQ(rt::headless::runs(), (std::vector<rt::headless::RedrawRun>{{2, 5, 3}}));
 //   rt::headless::feedKeys({'y', 13});
@@ -25,7 +25,8 @@ namespace rt::headless {
 
 constexpr const char* kDriverName = "HEADLESS";
 
-// Registers the driver (once; later calls do nothing) and returns its driver id.
+// Registers the driver unless it is registered already, and returns its driver id.
+// A program calls it from its entry (a test program from its main), with its modules.
 int registerDriver();
 
 // One Redraw call: row, first column, count of cells.
@@ -57,8 +58,8 @@ void clearInfo(int code);
 // The characters of one screen row as text (low bytes), for checks.
 std::string rowText(int row);
 
-// Starts a terminal with the headless driver for the calling thread (stopping a
-// running one first) at rows x cols, with nothing pending; stops it at the end.
+// Starts a terminal with the headless driver (registered already) for the calling
+// thread (stopping a running one first) at rows x cols, with nothing pending; stops it at the end.
 class Session {
  public:
   explicit Session(int rows = 25, int cols = 80);

@@ -4,23 +4,17 @@
 #include "runtime/core/args.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/limits.h"
-#include "runtime/core/machine.h"
 #include "runtime/core/symbols.h"
 
 namespace rt {
 
 void registerLibrary() {
-  detail::Machine& m = detail::machine();
-  if (m.libraryRegistered || m.registeringLibrary) return;
-  m.registeringLibrary = true;
   for (auto table :
        {library::controlFunctions(), library::valueFunctions(), library::textFunctions(),
         library::numberFunctions(), library::dateFunctions(), library::arrayFunctions(),
         library::fileFunctions(), library::extraFunctions()}) {
     registerModule("runtime", table);
   }
-  m.registeringLibrary = false;
-  m.libraryRegistered = true;
 }
 
 namespace library {

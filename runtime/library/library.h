@@ -10,10 +10,9 @@
 
 namespace rt {
 
-// Registers the runtime's own library functions (module "runtime"). Idempotent; the
-// first name lookup does it too, so script code always finds the library. The
-// Windows entry calls it after the program's own modules, which keeps their names
-// first: when two modules register the same public name, the first one wins.
+// Registers the runtime's own library functions (module "runtime"). A program calls
+// it once, after its own modules: when two modules register the same public name,
+// the first one wins, so the program's names come first.
 void registerLibrary();
 
 }  // namespace rt

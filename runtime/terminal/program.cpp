@@ -12,7 +12,6 @@
 #include "runtime/core/settings.h"
 #include "runtime/core/symbols.h"
 #include "runtime/terminal/alert.h"
-#include "runtime/terminal/modules.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
 
@@ -89,7 +88,6 @@ void runProgram(std::vector<std::string> arguments) {
   settings() = Settings{};
   settings().traceLevel = traceLevelFromEnvironment();
   setAlertsSuppressed(switches.noAlert);
-  registerModules();
   setTerminalStopHook(stopTerminal);
   startTerminal(switches.driver);
   setErrorHandler(defaultErrorHandler);

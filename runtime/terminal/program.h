@@ -1,7 +1,7 @@
 // The program's start and end as the runtime runs them: the command line split into
-// arguments, the runtime switches taken out, settings, modules, terminal and error
-// handler set up, MAIN called, and the internal-error routine for fatal conditions.
-// The Windows entry (runtime/win32/) calls runProgram; tests may call it too.
+// arguments, the runtime switches taken out, settings, terminal and error handler set
+// up, MAIN called, and the internal-error routine for fatal conditions. The Windows
+// entry (runtime/win32/entry.h) calls runProgram; tests may call it too.
 #pragma once
 
 #include <functional>
@@ -28,12 +28,12 @@ struct RuntimeSwitches {
 // Removes the runtime switches from args, keeping the others in order.
 RuntimeSwitches takeRuntimeSwitches(std::vector<std::string>& args);
 
-// Runs the program with its arguments (the program name not among them): settings
-// at their defaults (trace level from the BS_TR_LEVEL environment variable), the
-// modules registered (the primary one first), the terminal started with the chosen
-// driver, the default error handler installed, MAIN called with the arguments that
-// are not runtime switches, then the program's end through quit(): exit
-// procedures, terminal stopped, exit code = error level.
+// Runs the program with its arguments (the program name not among them), once its
+// entry has registered its modules (runtime/terminal/modules.h): settings at their
+// defaults (trace level from the BS_TR_LEVEL environment variable), the terminal
+// started with the chosen driver, the default error handler installed, MAIN called
+// with the arguments that are not runtime switches, then the program's end through
+// quit(): exit procedures, terminal stopped, exit code = error level.
 [[noreturn]] void runProgram(std::vector<std::string> arguments);
 
 // The fatal end: code, text and call stack to the error output, exit code 1.

@@ -6,9 +6,6 @@
 namespace rt {
 
 void registerTerminalFunctions() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   static const std::vector<FunctionDef> functions = [] {
     std::vector<FunctionDef> all = detail::screenFunctions();
     for (const FunctionDef& f : detail::keyFunctions()) all.push_back(f);

@@ -1,7 +1,7 @@
-// The Windows entry of every program built on the runtime: linking rt_win32 gives
-// the executable its WinMain (and a main that leads to it, so that GUI and console
-// programs start the same way).
-#include <windows.h>
+// The Windows entry of every program built on the runtime: the program's WinMain
+// comes here, and a main leads to that WinMain, so that GUI and console programs
+// start the same way.
+#include "runtime/win32/entry.h"
 
 #include "runtime/terminal/program.h"
 #include "runtime/win32/windows_platform.h"
@@ -25,11 +25,16 @@ const char* argumentsOf(const char* commandLine) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-  static rt::win32::WindowsPlatform platform(instance);
-  rt::setPlatform(&platform);
-  rt::runProgram(rt::splitCommandLine(commandLine ? commandLine : ""));
+namespace rt::win32 {
+
+void runWindowsProgram(HINSTANCE instance, const char* commandLine, void (*registerModules)()) {
+  static WindowsPlatform platform(instance);
+  setPlatform(&platform);
+  registerModules();
+  runProgram(splitCommandLine(commandLine ? commandLine : ""));
 }
+
+}  // namespace rt::win32
 
 int main() {
   return WinMain(GetModuleHandleA(nullptr), nullptr,

@@ -7,26 +7,11 @@
 #include "runtime/core/requests.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/keys.h"
-#include "runtime/terminal/modules.h"
 #include "runtime/terminal/terminal.h"
 
 namespace client_test {
 
-namespace {
-
-void registerModulesOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  client::registerClientModule();
-  registerFakeServices();
-  rt::registerModules();  // the terminal layer's and the runtime's library functions
-}
-
-}  // namespace
-
 void ClientTest::SetUp() {
-  registerModulesOnce();
   resetFakes();
   client::resetState();
   client::clientWaits() = client::ClientWaits();

@@ -92,11 +92,6 @@ class ConnectionTest : public ::testing::Test {
   static void SetUpTestSuite() {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      rt::registerModule("NETTEST", client::connectionFunctions());
-    }
   }
 
   void SetUp() override {
@@ -374,3 +369,11 @@ TEST_F(ConnectionTest, DataWaitReturnsWhenDataArrives) {
 }
 
 }  // namespace
+
+// The connection operations' test program: their module registered as the program's
+// entry registers it, then every test.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  rt::registerModule("NETTEST", client::connectionFunctions());
+  return RUN_ALL_TESTS();
+}

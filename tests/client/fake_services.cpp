@@ -237,9 +237,6 @@ std::vector<std::string> callsStartingWith(const std::string& prefix) {
 }
 
 void registerFakeServices() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
   rt::registerModule("FAKECONSOLE", {{"WVT_CORE", WVT_CORE},
                                      {"WVT_UTILS", WVT_UTILS},
                                      {"WVT_SETTITLE", WVT_SETTITLE},

@@ -45,7 +45,7 @@ struct FakeServices {
 
 FakeServices& fakes();
 void resetFakes();
-// Registers the stand-ins once per process.
+// Registers the stand-ins (the test program's main does, once).
 void registerFakeServices();
 // The connection object behind a value, or null.
 FakeConnection* fakeConnection(const rt::Value& v);

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
-#include "runtime/core/platform.h"
-#include "tests/console/test_platform.h"
-#include "runtime/terminal/driver.h"
-#include "runtime/terminal/terminal.h"
+#include "console/registration.h"
 #include "runtime/core/args.h"
+#include "runtime/core/platform.h"
 #include "runtime/core/symbols.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/modules.h"
+#include "runtime/terminal/terminal.h"
+#include "tests/console/test_platform.h"
 
 namespace wvt_test {
 namespace {
@@ -47,20 +49,19 @@ rt::PortablePlatform& testPlatform() {
   return platform;
 }
 
-void prepareRuntime() {
-  static bool prepared = false;
-  if (prepared) return;
-  prepared = true;
+void registerTestModules() {
   rt::setPlatform(&testPlatform());
   rt::registerModule("WVTTEST", {{"WVT_KEY", onKey},
                                  {"WVT_TIMER", onTimer},
                                  {"WVT_SETFOCUS", onSetFocus},
                                  {"WVT_KILLFOCUS", onKillFocus},
                                  {"WVT_PAINT", onPaint}});
+  wvt_RegisterDriver();
+  wvt_RegisterScriptModule();
+  rt::registerRuntimeFunctions();
 }
 
 ConsoleTerminal::ConsoleTerminal(const Options& options) {
-  prepareRuntime();
   terminal_ = rt::makeTerminal(options.rows, options.cols);
   rt::Terminal* t = terminal_.get();
   // What the terminal layer does when it starts a terminal object with a driver.
@@ -92,7 +93,8 @@ void ConsoleTerminal::createWindow() {
 void ConsoleTerminal::put(int row, int col, const std::string& text, uint8_t colour) {
   rt::Terminal* t = terminal_.get();
   for (size_t i = 0; i < text.size(); ++i) {
-    rt::terminalOps(t).PutCell(t, row, col + static_cast<int>(i), colour, 0, static_cast<uint8_t>(text[i]));
+    rt::terminalOps(t).PutCell(t, row, col + static_cast<int>(i), colour, 0,
+                               static_cast<uint8_t>(text[i]));
   }
 }
 

@@ -29,8 +29,10 @@ struct CalloutLog {
 };
 CalloutLog& calloutLog();
 
-// Installs the platform and registers the call-outs once per test program.
-void prepareRuntime();
+// What the console's test programs register from their main, as a program's entry
+// does: the platform, the call-outs that record into calloutLog(), the console
+// driver and its wrappers, the runtime's functions.
+void registerTestModules();
 // The platform the tests run on (it keeps the debug-output lines).
 rt::PortablePlatform& testPlatform();
 

@@ -23,7 +23,6 @@ struct Fatal {
 class FatalTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wvt_test::prepareRuntime();
     rt::setInternalErrorHook([](int code, const std::string& text) { throw Fatal{code, text}; });
   }
   // Starts a terminal object with the driver, as the terminal layer does, and

@@ -8,6 +8,6 @@ target_link_libraries(console_script_test_support PUBLIC console_test_support)
 
 foreach(name property window_action wrappers mouse mark_copy gfx)
   zemra_add_gtest(console_${name}_test
-                  SOURCES ${name}_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/wvt_test_icons.rc
+                  SOURCES script_main.cpp ${name}_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/wvt_test_icons.rc
                   LIBS console_script_test_support)
 endforeach()

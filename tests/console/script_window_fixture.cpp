@@ -4,9 +4,9 @@
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
 #include "runtime/core/symbols.h"
-#include "runtime/terminal/modules.h"
 
 namespace wvt_test {
+
 namespace {
 
 rt::Value onMouse(rt::Args&) {
@@ -14,18 +14,12 @@ rt::Value onMouse(rt::Args&) {
   return rt::Value();
 }
 
-void registerOnce() {
-  static bool done = [] {
-    prepareRuntime();
-    rt::registerModule("WVTSCRIPTTEST", {{"WVT_MOUSE", onMouse}});
-    // The wrappers, the driver's marker and BS_GTINFO, as the program's entry does.
-    rt::registerModules();
-    return true;
-  }();
-  (void)done;
-}
-
 }  // namespace
+
+void registerScriptTestModules() {
+  rt::registerModule("WVTSCRIPTTEST", {{"WVT_MOUSE", onMouse}});
+  registerTestModules();
+}
 
 int& mouseCallouts() {
   static int calls = 0;
@@ -81,7 +75,6 @@ ClipboardLock::~ClipboardLock() {
 }
 
 void ScriptWindowTest::SetUp() {
-  registerOnce();
   calloutLog().clear();
   mouseCallouts() = 0;
   // Keep the pointer off the window, so that no real mouse move reaches it.

@@ -19,6 +19,9 @@
 
 namespace wvt_test {
 
+// The script tests' modules: registerTestModules() with a WVT_MOUSE call-out that
+// counts into mouseCallouts() first.
+void registerScriptTestModules();
 // Calls of WVT_MOUSE, which the console window looks up and must never call.
 int& mouseCallouts();
 

@@ -13,10 +13,7 @@ rt::Value marker(rt::Args&) { return rt::Value(); }
 
 class StartupWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    wvt_test::prepareRuntime();
-    rt::registerModule("NOSTART", {{"BS_NOSTARTUPWINDOW", marker}});
-  }
+  static void SetUpTestSuite() { rt::registerModule("NOSTART", {{"BS_NOSTARTUPWINDOW", marker}}); }
 };
 
 TEST_F(StartupWindowTest, SymbolStartsTheWindowHidden) {

@@ -38,7 +38,6 @@ struct ExitCalled {
 class WindowProcTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wvt_test::prepareRuntime();
     rt::registerModule("WVTTESTNOTE", {{"WVTTEST_NOTE", note}});
     rt::setExitHook([](int code) { throw ExitCalled{code}; });
   }

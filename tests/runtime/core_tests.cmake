@@ -1,7 +1,8 @@
 # Unit tests of rt_core.
 file(GLOB runtime_core_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/core_*.cpp)
 add_executable(runtime_core_tests ${runtime_core_tests})
-target_link_libraries(runtime_core_tests PRIVATE rt_core GTest::gtest_main)
+target_sources(runtime_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(runtime_core_tests PRIVATE rt_core GTest::gtest)
 if(CMAKE_CROSSCOMPILING)
   gtest_discover_tests(runtime_core_tests DISCOVERY_MODE PRE_TEST)
 else()

@@ -12,6 +12,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
+#include "runtime/core/symbols.h"
 #include "runtime/headless/headless_driver.h"
 #include "runtime/terminal/alert.h"
 #include "runtime/terminal/driver.h"
@@ -49,12 +50,7 @@ rt::Value testMain(rt::Args& args) {
 
 rt::Value driverMarker(rt::Args&) { return rt::Value(); }
 
-rt::ModuleRegistrar registrar("PROGRAM_TEST",
-                              {{"MAIN", testMain}, {"BS_GT_HEADLESS_DEFAULT", driverMarker}},
-                              rt::ModuleOrder::Primary);
-
 int run(std::vector<std::string> arguments) {
-  rt::headless::registerDriver();
   rt::setExitHook([](int code) { throw ProgramEnded{code}; });
   try {
     rt::runProgram(std::move(arguments));
@@ -102,3 +98,14 @@ TEST(Program, QuitFromTheErrorAlertEndsWithOne) {
 }
 
 }  // namespace
+
+// The program's modules registered as its entry registers them: its own first (its
+// MAIN is the start procedure), the headless driver, the runtime's functions.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  rt::registerModule("PROGRAM_TEST",
+                     {{"MAIN", testMain}, {"BS_GT_HEADLESS_DEFAULT", driverMarker}});
+  rt::headless::registerDriver();
+  rt::registerRuntimeFunctions();
+  return RUN_ALL_TESTS();
+}

@@ -14,7 +14,6 @@
 #include "runtime/terminal/alert.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/keys.h"
-#include "runtime/terminal/modules.h"
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal_object.h"
 
@@ -30,7 +29,6 @@ struct InternalErrorRaised {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rt::registerTerminalFunctions();
     rt::installErrorAlert();
     rt::settings() = rt::Settings{};
     rt::setAlertsSuppressed(false);

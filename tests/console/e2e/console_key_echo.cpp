@@ -8,12 +8,12 @@
 #include <string>
 
 #include "console/console_internal.h"
-#include "runtime/core/platform.h"
-#include "tests/console/test_platform.h"
-#include "runtime/terminal/terminal.h"
-#include "runtime/terminal/driver.h"
 #include "runtime/core/args.h"
+#include "runtime/core/platform.h"
 #include "runtime/core/symbols.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/terminal.h"
+#include "tests/console/test_platform.h"
 
 namespace {
 
@@ -33,6 +33,7 @@ int main() {
   static wvt_test::GuiTestPlatform platform;
   rt::setPlatform(&platform);
   rt::registerModule("KEYECHO", {{"WVT_KEY", onKey}});
+  wvt_RegisterDriver();
   rt::TerminalPtr owner = rt::makeTerminal();
   rt::Terminal* t = owner.get();
   rt::installDriver(t, "WVG");

@@ -2,6 +2,8 @@
 // received and then does what its first argument asks.
 //   level N   sets the error level N          error   raises an error; the alert's
 //   quit      ends through quit()                     "Quit" is taken by Enter
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,12 +11,14 @@
 #include "runtime/core/args.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/requests.h"
+#include "runtime/core/symbols.h"
 #include "runtime/headless/headless_driver.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/keys.h"
 #include "runtime/terminal/modules.h"
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal.h"
+#include "runtime/win32/entry.h"
 
 namespace {
 
@@ -43,11 +47,16 @@ rt::Value probeMain(rt::Args& args) {
 
 rt::Value driverMarker(rt::Args&) { return rt::Value(); }
 
-rt::ModuleRegistrar registrar("PROBE",
-                              {{"MAIN", probeMain}, {"BS_GT_HEADLESS_DEFAULT", driverMarker}},
-                              rt::ModuleOrder::Primary);
-
-// Registers the driver before the entry runs.
-const int headlessId = rt::headless::registerDriver();
+// The probe's module first (its MAIN is the start procedure), the headless driver,
+// then the runtime's functions.
+void registerModules() {
+  rt::registerModule("PROBE", {{"MAIN", probeMain}, {"BS_GT_HEADLESS_DEFAULT", driverMarker}});
+  rt::headless::registerDriver();
+  rt::registerRuntimeFunctions();
+}
 
 }  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  rt::win32::runWindowsProgram(instance, commandLine, registerModules);
+}

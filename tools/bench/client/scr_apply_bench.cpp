@@ -19,9 +19,10 @@
 
 #include "client/client_module.h"
 #include "client/command_stream.h"
-#include "runtime/headless/headless_driver.h"
-#include "runtime/terminal/modules.h"
 #include "runtime/core/platform.h"
+#include "runtime/headless/headless_driver.h"
+#include "runtime/terminal/driver.h"
+#include "runtime/terminal/modules.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ std::string compress(const std::string& plane) {
 // An application-like screen: rows of words and numbers picked by a fixed
 // pseudo-random sequence, each word in the colour of its field.
 Screen makeScreen(int variant) {
-  static const char* const kWords[] = {"Customer", "Order", "Total", "Date", "Qty",  "Item",
-                                       "Price",    "Status", "Open", "Closed", "Paid", "Due"};
+  static const char* const kWords[] = {"Customer", "Order",  "Total", "Date",   "Qty",  "Item",
+                                       "Price",    "Status", "Open",  "Closed", "Paid", "Due"};
   uint32_t seed = 12345u + static_cast<uint32_t>(variant) * 7919u;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
   Screen s;
@@ -73,8 +74,8 @@ Screen makeScreen(int variant) {
   }
   s.zchars = compress(s.chars);
   s.zattrs = compress(s.attrs);
-  const std::string payload = "0;0;24;79;" + std::to_string(s.zchars.size()) + "</E?>" +
-                              s.zchars + s.zattrs + "</E?>";
+  const std::string payload =
+      "0;0;24;79;" + std::to_string(s.zchars.size()) + "</E?>" + s.zchars + s.zattrs + "</E?>";
   s.block = "<SCR>" + payload + "</SCR>";
   if (s.block.find(client::kBlockEndMarker) != std::string::npos) std::abort();
   return s;
@@ -90,8 +91,7 @@ extern "C" __attribute__((noinline)) void benchInflate(const Screen& s, unsigned
   uLongf size = kCells;
   uncompress(out, &size, reinterpret_cast<const Bytef*>(s.zchars.data()), s.zchars.size());
   size = kCells;
-  uncompress(out + kCells, &size, reinterpret_cast<const Bytef*>(s.zattrs.data()),
-             s.zattrs.size());
+  uncompress(out + kCells, &size, reinterpret_cast<const Bytef*>(s.zattrs.data()), s.zattrs.size());
 }
 
 int main(int argc, char** argv) {
@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   QuietPlatform platform;
   rt::setPlatform(&platform);
   client::registerClientModule();
-  rt::registerModules();
+  rt::headless::registerDriver();
+  rt::registerRuntimeFunctions();
   rt::headless::Session session(kRows, kCols);
   const Screen screens[2] = {makeScreen(0), makeScreen(3)};
   std::vector<unsigned char> out(2 * kCells);

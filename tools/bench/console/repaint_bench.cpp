@@ -19,10 +19,10 @@
 
 #include "console/console_internal.h"
 #include "runtime/core/platform.h"
-#include "tests/console/test_platform.h"
-#include "runtime/terminal/terminal.h"
 #include "runtime/terminal/driver.h"
+#include "runtime/terminal/terminal.h"
 #include "tests/console/import_patch.h"
+#include "tests/console/test_platform.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ void fill(rt::Terminal* t, int runs) {
     for (int col = 0; col < 80; ++col) {
       const int run = col * runs / 80;
       const uint8_t colour = static_cast<uint8_t>(((run % 7) + 1) << 4 | ((run + row) % 16));
-      rt::terminalOps(t).PutCell(t, row, col, colour, 0, static_cast<uint16_t>('A' + (col + row) % 26));
+      rt::terminalOps(t).PutCell(t, row, col, colour, 0,
+                                 static_cast<uint16_t>('A' + (col + row) % 26));
     }
   }
 }
@@ -139,6 +140,7 @@ double median(std::vector<double> values) {
 int main() {
   static wvt_test::GuiTestPlatform platform;
   rt::setPlatform(&platform);
+  wvt_RegisterDriver();
   rt::TerminalPtr owner = rt::makeTerminal();
   rt::Terminal* t = owner.get();
   rt::installDriver(t, "WVG");

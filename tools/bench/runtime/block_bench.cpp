@@ -18,6 +18,7 @@
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
 #include "runtime/core/symbols.h"
+#include "runtime/library/library.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ rt::Value setTitle(rt::Args& args) {
 
 const char* const kBlockText = "{|v| WVT_SETTITLE(\"Invoice \" + LTRIM(STR(v := 42)))}";
 
-void registerTitle() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  rt::registerModule("bench", {{"WVT_SETTITLE", setTitle}});
-}
-
 void CompileAndEvaluate(benchmark::State& state) {
-  registerTitle();
   for (auto _ : state) {
     rt::Value block = rt::compileBlock(kBlockText);
     benchmark::DoNotOptimize(rt::evaluate(block));
@@ -48,7 +41,6 @@ void CompileAndEvaluate(benchmark::State& state) {
 BENCHMARK(CompileAndEvaluate);
 
 void EvaluateCompiled(benchmark::State& state) {
-  registerTitle();
   const rt::Value block = rt::compileBlock(kBlockText);
   for (auto _ : state) benchmark::DoNotOptimize(rt::evaluate(block));
   state.SetItemsProcessed(state.iterations());
@@ -58,7 +50,6 @@ BENCHMARK(EvaluateCompiled);
 // The same calls made from C++: the natives called straight through their
 // pointers with argument arrays, the concatenation by the operator function.
 void DirectCalls(benchmark::State& state) {
-  registerTitle();
   const rt::NativeFunction str = rt::findFunction("STR")->native;
   const rt::NativeFunction ltrim = rt::findFunction("LTRIM")->native;
   const rt::NativeFunction title = rt::findFunction("WVT_SETTITLE")->native;
@@ -97,6 +88,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  rt::registerModule("bench", {{"WVT_SETTITLE", setTitle}});
+  rt::registerLibrary();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double direct = reporter.times["DirectCalls"];

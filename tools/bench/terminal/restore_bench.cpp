@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/headless/headless_driver.h"
+#include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 20000;
   const std::string screens[2] = {screenBuffer('A', 0x1F), screenBuffer('a', 0x4E)};
 
+  rt::headless::registerDriver();
   rt::headless::Session session(kRows, kCols);
 
   // The floor: copying the cell buffer into a screen-sized block.

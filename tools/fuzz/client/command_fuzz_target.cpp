@@ -40,7 +40,6 @@ void setUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  rt::detail::machine().libraryRegistered = true;
   rt::setErrorHandler([](const rt::ErrorInfo& e) -> rt::ErrorOutcome {
     if (e.genCode == rt::kGenComplexity) throw Abandon{};
     return {rt::ErrorOutcome::Default, rt::Value()};

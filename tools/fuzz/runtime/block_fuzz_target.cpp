@@ -30,8 +30,7 @@ void setUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Keep the full library (files, QUIT, GETENV) out of reach.
-  rt::detail::machine().libraryRegistered = true;
+  // Not the full library: files, QUIT and GETENV stay out of reach.
   for (auto table : {rt::library::valueFunctions(), rt::library::textFunctions(),
                      rt::library::numberFunctions(), rt::library::dateFunctions(),
                      rt::library::arrayFunctions(), rt::library::extraFunctions()}) {

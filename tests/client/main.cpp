@@ -1,0 +1,16 @@
+// The client's test program: the client's module first, as the program's entry
+// registers it, then the stand-ins of the console window's wrappers and of the
+// connection operations, then the runtime's functions; then every test.
+#include <gtest/gtest.h>
+
+#include "client/client_module.h"
+#include "runtime/terminal/modules.h"
+#include "tests/client/fake_services.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  client::registerClientModule();
+  client_test::registerFakeServices();
+  rt::registerRuntimeFunctions();
+  return RUN_ALL_TESTS();
+}

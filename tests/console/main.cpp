@@ -1,0 +1,11 @@
+// The console's test programs: the modules registered as a program's entry
+// registers them, then every test.
+#include <gtest/gtest.h>
+
+#include "tests/console/console_fixture.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  wvt_test::registerTestModules();
+  return RUN_ALL_TESTS();
+}
