@@ -14,7 +14,7 @@
 # DISPLAY and WINEPREFIX come from the environment (scripts/test sets them).
 # The target exists after the call, so further target_* calls may follow.
 
-if(WIN32 AND NOT TARGET zemra_gtest_stdio)
+if(WIN32)
   add_library(zemra_gtest_stdio OBJECT ${CMAKE_CURRENT_LIST_DIR}/gtest_stdio_win32.cpp)
 endif()
 
@@ -50,7 +50,7 @@ endfunction()
 # mouse and the focus of the one test display. The name must contain "e2e": scripts/test
 # runs such tests after all others, one at a time, so that no other test's window takes
 # the focus while keys are being pressed.
-find_program(ZEMRA_PYTHON3 python3)
+find_program(ZEMRA_PYTHON3 python3 REQUIRED)
 
 function(zemra_add_e2e_test name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SCRIPT" "PROGRAMS")
