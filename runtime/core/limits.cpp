@@ -1,12 +1,11 @@
-// The limits that scripts run within, at their defaults until a program or test
-// changes them.
+// The limits that scripts run within, held by the machine, at their defaults until a
+// program or test changes them.
 #include "runtime/core/limits.h"
+
+#include "runtime/core/machine.h"
 
 namespace rt {
 
-Limits& limits() {
-  static Limits instance;
-  return instance;
-}
+Limits& limits() { return detail::machine().limits; }
 
 }  // namespace rt

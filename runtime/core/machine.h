@@ -1,6 +1,7 @@
-// The machine's state, shared by the files of the runtime core (not a public
-// interface: other modules use the other headers of runtime/core/). One instance,
-// owned by the runtime, used from the one GUI thread.
+// The machine: the owner of the runtime's global state (runtime/core/state.h), shared
+// by the files of the runtime core (not a public interface: other modules use the
+// other headers of runtime/core/). One instance, never destroyed, used from the one
+// GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/settings.h"
+#include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
 
 namespace rt::detail {
@@ -29,6 +33,12 @@ struct ActiveFrame {
   const std::string* name;
   const std::string* module;
   int line;
+};
+
+// An exit procedure, with the number its handle removes it by.
+struct ExitProcedure {
+  uint64_t id;
+  std::function<void()> run;
 };
 
 struct Machine {
@@ -53,15 +63,42 @@ struct Machine {
   // Requests and the end of the program.
   std::function<void(int)> exitHook;
   std::function<void()> terminalStop;
-  std::vector<std::function<void()>> exitProcedures;
+  std::vector<ExitProcedure> exitProcedures;
+  uint64_t nextExitProcedure = 1;
   bool quitting = false;
   bool quitPending = false;
   bool exitHookThrew = false;
   bool runExitProcedures = true;
   int errorLevel = 0;
+
+  // Settings and limits (settings.h, limits.h).
+  Settings settings;
+  Limits limits;
+
+  // The parts of global state kept outside the machine (state.h).
+  std::vector<StatePart*> parts;
+
+  // The start state that resetToStartState() returns to.
+  struct Start {
+    size_t functions = 0;
+    ErrorHandler handler;
+    ErrorChoiceFunction choose;
+    std::function<void(std::string_view)> errorOutput;
+    std::function<void(int)> exitHook;
+    std::function<void()> terminalStop;
+    std::vector<ExitProcedure> exitProcedures;
+    int errorLevel = 0;
+    Settings settings;
+    Limits limits;
+  } start;
 };
 
 Machine& machine();
+
+// Enters a public function in the names of the symbol table (the first module to
+// register a name keeps it) and, when it is the first MAIN, makes it the start
+// procedure.
+void indexFunction(const Function& f);
 
 // Upper-cases ASCII letters (names of the symbol table and memory variables).
 std::string upperName(std::string_view name);

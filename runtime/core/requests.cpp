@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "runtime/core/calls.h"
+#include "runtime/core/entry_handle.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/machine.h"
 #include "runtime/core/settings.h"
@@ -18,8 +20,14 @@ void setExitHook(std::function<void(int exitCode)> hook) { machine().exitHook = 
 
 void setTerminalStopHook(std::function<void()> stop) { machine().terminalStop = std::move(stop); }
 
-void addExitProcedure(std::function<void()> procedure) {
-  machine().exitProcedures.push_back(std::move(procedure));
+EntryHandle addExitProcedure(std::function<void()> procedure) {
+  detail::Machine& m = machine();
+  const uint64_t id = m.nextExitProcedure++;
+  m.exitProcedures.push_back({id, std::move(procedure)});
+  return EntryHandle([id] {
+    std::vector<detail::ExitProcedure>& list = machine().exitProcedures;
+    std::erase_if(list, [id](const detail::ExitProcedure& p) { return p.id == id; });
+  });
 }
 
 int errorLevel() { return machine().errorLevel; }
@@ -33,10 +41,10 @@ bool quitRequested() { return machine().quitPending; }
   if (!m.quitting) {
     m.quitting = true;
     if (m.runExitProcedures) {
-      std::vector<std::function<void()>> procedures = std::move(m.exitProcedures);
+      std::vector<detail::ExitProcedure> procedures = std::move(m.exitProcedures);
       m.exitProcedures.clear();
-      for (auto& procedure : procedures) {
-        breakSequence(procedure);
+      for (detail::ExitProcedure& procedure : procedures) {
+        breakSequence(procedure.run);
       }
     }
     if (m.terminalStop) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "runtime/core/entry_handle.h"
 #include "runtime/core/value.h"
 
 namespace rt {
@@ -35,7 +36,9 @@ void setTerminalStopHook(std::function<void()> stop);
 // Tests replace the process exit: the hook is called with the exit code and must not
 // return (it may throw).
 void setExitHook(std::function<void(int exitCode)> hook);
-void addExitProcedure(std::function<void()> procedure);
+// An exit procedure runs when the program quits (not when it is cancelled), in the
+// order added. The handle takes it out again; release() it to keep it for good.
+EntryHandle addExitProcedure(std::function<void()> procedure);
 
 int errorLevel();
 void setErrorLevel(int level);

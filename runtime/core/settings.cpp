@@ -1,11 +1,10 @@
-// The process-wide SET settings.
+// The process-wide SET settings, held by the machine.
 #include "runtime/core/settings.h"
+
+#include "runtime/core/machine.h"
 
 namespace rt {
 
-Settings& settings() {
-  static Settings* instance = new Settings;  // never destroyed, like the machine
-  return *instance;
-}
+Settings& settings() { return detail::machine().settings; }
 
 }  // namespace rt

@@ -20,7 +20,7 @@ struct Settings {
   int traceLevel = 0;  // trace lines of a level up to this one are written
 };
 
-// The process-wide settings, owned by the runtime.
+// The process-wide settings, held by the machine (runtime/core/state.h).
 Settings& settings();
 
 }  // namespace rt

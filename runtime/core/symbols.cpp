@@ -9,19 +9,20 @@ namespace rt {
 
 namespace detail {
 
-Machine& machine() {
-  // Never destroyed: exit procedures and static destructors of other modules may
-  // still reach the machine while the process ends.
-  static Machine* instance = new Machine;
-  return *instance;
-}
-
 std::string upperName(std::string_view name) {
   std::string upper(name);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper;
+}
+
+void indexFunction(const Function& f) {
+  if (!f.isPublic) return;
+  Machine& m = machine();
+  // The first module to register a name keeps it.
+  m.publicByName.try_emplace(f.name, &f);
+  if (!m.mainFunction && f.name == "MAIN") m.mainFunction = &f;
 }
 
 }  // namespace detail
@@ -37,10 +38,7 @@ void registerModule(const char* module, std::span<const FunctionDef> functions) 
     f.module = module ? module : "";
     f.native = def.native;
     f.isPublic = def.isPublic;
-    if (!f.isPublic) continue;
-    // The first module to register a name keeps it.
-    m.publicByName.try_emplace(f.name, &f);
-    if (!m.mainFunction && f.name == "MAIN") m.mainFunction = &f;
+    detail::indexFunction(f);
   }
 }
 

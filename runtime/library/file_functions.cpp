@@ -11,6 +11,7 @@
 #include "runtime/core/args.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/limits.h"
+#include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
 #include "runtime/library/library.h"
 
@@ -18,15 +19,32 @@ namespace rt::library {
 
 namespace {
 
-struct Files {
+// The files that FOPEN and FCREATE opened, by handle: a part of the runtime's global
+// state (runtime/core/state.h), whose reset closes the files opened since the start.
+struct Files final : detail::StatePart {
   std::map<int64_t, std::FILE*> open;
   int64_t next = 5;  // after the five standard handles of the family
   int lastError = 0;
+  int64_t startNext = 5;
+
+  void markStart() override { startNext = next; }
+  void resetToStart() override {
+    for (auto it = open.lower_bound(startNext); it != open.end();) {
+      std::fclose(it->second);
+      it = open.erase(it);
+    }
+    next = startNext;
+    lastError = 0;
+  }
 };
 
 Files& files() {
-  static Files instance;
-  return instance;
+  static Files* instance = [] {
+    auto* made = new Files;  // never destroyed, like the machine that resets it
+    detail::adoptStatePart(*made);
+    return made;
+  }();
+  return *instance;
 }
 
 int dosError(int error) {

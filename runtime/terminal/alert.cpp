@@ -12,6 +12,7 @@
 #include "runtime/terminal/screen.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
+#include "runtime/terminal/terminal_state.h"
 
 namespace rt {
 namespace {
@@ -25,8 +26,6 @@ constexpr const char* kBoxColour = "W+/R";
 constexpr const char* kChoiceColour = "W+/B";
 // Single-line frame of the OEM code page, with a blank fill.
 constexpr const char* kBoxFrame = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3 ";
-
-bool suppressed = false;
 
 std::vector<std::string> messageLines(std::string_view message, int width) {
   std::vector<std::string> lines;
@@ -149,8 +148,8 @@ int boxAlert(Terminal* t, std::vector<std::string> lines, const std::vector<std:
 
 }  // namespace
 
-void setAlertsSuppressed(bool value) { suppressed = value; }
-bool alertsSuppressed() { return suppressed; }
+void setAlertsSuppressed(bool value) { detail::terminalLayer().alertsSuppressed = value; }
+bool alertsSuppressed() { return detail::terminalLayer().alertsSuppressed; }
 
 int alert(std::string_view message, const std::vector<std::string>& options) {
   return alert(message, options, std::string(kBoxColour) + "," + kChoiceColour);
@@ -158,7 +157,7 @@ int alert(std::string_view message, const std::vector<std::string>& options) {
 
 int alert(std::string_view message, const std::vector<std::string>& options,
           std::string_view boxColour) {
-  if (suppressed) return 0;
+  if (alertsSuppressed()) return 0;
   std::vector<std::string> choices = options.empty() ? std::vector<std::string>{"Ok"} : options;
   Terminal* t = currentTerminal();
   if (t == nullptr) return 1;

@@ -7,6 +7,7 @@
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
+#include "runtime/terminal/terminal_state.h"
 
 namespace rt {
 namespace {
@@ -39,9 +40,9 @@ const std::array<CodePage, 3>& codePages() {
   return pages;
 }
 
-const CodePage*& selected() {
-  static const CodePage* page = &codePages()[0];
-  return page;
+const CodePage* selected() {
+  const CodePage* page = detail::terminalLayer().codePage;
+  return page != nullptr ? page : &codePages()[0];
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ const CodePage* currentCodePage() { return selected(); }
 bool selectCodePage(std::string_view name) {
   const CodePage* page = findCodePage(name);
   if (page == nullptr) return false;
-  selected() = page;
+  detail::terminalLayer().codePage = page;
   return true;
 }
 

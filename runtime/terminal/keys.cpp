@@ -3,14 +3,15 @@
 #include "runtime/terminal/keys.h"
 
 #include <chrono>
-#include <deque>
 
+#include "runtime/core/entry_handle.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
+#include "runtime/terminal/terminal_state.h"
 
 namespace rt {
 namespace {
@@ -19,19 +20,7 @@ namespace {
 constexpr size_t kTypeAheadSize = 50;
 constexpr int kIdleSleepMs = 20;
 
-struct KeyState {
-  std::deque<int> typeAhead;
-  int last = 0;
-  int mask = kEventKeyboard;
-  std::vector<std::function<void()>> idleTasks;
-  size_t nextIdleTask = 0;
-  bool inIdleStep = false;
-};
-
-KeyState& keys() {
-  static KeyState state;
-  return state;
-}
+detail::TerminalLayer& keys() { return detail::terminalLayer(); }
 
 bool passes(int key, int mask) {
   switch (key) {
@@ -80,7 +69,7 @@ int readDriverKey(int mask) {
 // The next key that passes the mask, from the type-ahead buffer or else one driver
 // read; keys that the mask filters out are dropped. 0 when none is there now.
 int takeKey(int mask, bool remove) {
-  KeyState& k = keys();
+  detail::TerminalLayer& k = keys();
   while (!k.typeAhead.empty()) {
     int key = k.typeAhead.front();
     if (passes(key, mask)) {
@@ -100,9 +89,9 @@ int takeKey(int mask, bool remove) {
 
 }  // namespace
 
-int& defaultEventMask() { return keys().mask; }
+int& defaultEventMask() { return keys().eventMask; }
 
-int inkey(double timeoutSeconds) { return inkey(timeoutSeconds, keys().mask); }
+int inkey(double timeoutSeconds) { return inkey(timeoutSeconds, keys().eventMask); }
 
 int inkey(double timeoutSeconds, int eventMask) {
   using Clock = std::chrono::steady_clock;
@@ -112,7 +101,7 @@ int inkey(double timeoutSeconds, int eventMask) {
   for (;;) {
     int key = takeKey(eventMask, true);
     if (key != 0) {
-      keys().last = key;
+      keys().lastKey = key;
       return key;
     }
     // A quit requested while the read waits (the system's shut-down query arrives
@@ -124,9 +113,9 @@ int inkey(double timeoutSeconds, int eventMask) {
   }
 }
 
-int nextKey() { return takeKey(keys().mask, false); }
+int nextKey() { return takeKey(keys().eventMask, false); }
 
-int lastKey() { return keys().last; }
+int lastKey() { return keys().lastKey; }
 
 void keyboardPutCode(int code) {
   if (keys().typeAhead.size() < kTypeAheadSize) keys().typeAhead.push_back(code);
@@ -138,10 +127,17 @@ void keyboardPut(std::string_view text) {
 
 void keyboardClear() { keys().typeAhead.clear(); }
 
-void addIdleTask(std::function<void()> task) { keys().idleTasks.push_back(std::move(task)); }
+EntryHandle addIdleTask(std::function<void()> task) {
+  detail::TerminalLayer& k = keys();
+  const uint64_t id = k.nextIdleTaskId++;
+  k.idleTasks.push_back({id, std::move(task)});
+  return EntryHandle([id] {
+    std::erase_if(keys().idleTasks, [id](const detail::IdleTask& t) { return t.id == id; });
+  });
+}
 
 void idleStep() {
-  KeyState& k = keys();
+  detail::TerminalLayer& k = keys();
   if (k.inIdleStep) return;
   struct Guard {
     bool& flag;
@@ -150,8 +146,9 @@ void idleStep() {
   k.inIdleStep = true;
   platform().idleWait(kIdleSleepMs);
   if (!k.idleTasks.empty() && !quitRequested()) {
-    size_t i = k.nextIdleTask++ % k.idleTasks.size();
-    k.idleTasks[i]();
+    // A copy: the task may add or remove tasks while it runs.
+    std::function<void()> task = k.idleTasks[k.idleTurn++ % k.idleTasks.size()].run;
+    task();
   }
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "runtime/core/entry_handle.h"
+
 namespace rt {
 
 // Reads a key: timeoutSeconds < 0 polls once, 0 waits without limit, otherwise
@@ -34,7 +36,8 @@ int& defaultEventMask();         // kEventKeyboard at start
 // The cancel keys that a key read honours while SET CANCEL is on.
 constexpr int kKeyAltC = 302;
 constexpr int kKeyCtrlBreak = 256;
-// An idle task runs one at a time, in turn, at idle steps.
-void addIdleTask(std::function<void()> task);
+// An idle task runs one at a time, in turn, at idle steps. The handle takes it out
+// again; release() it to keep it for good.
+EntryHandle addIdleTask(std::function<void()> task);
 
 }  // namespace rt

@@ -14,13 +14,13 @@
 #include "runtime/terminal/alert.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
+#include "runtime/terminal/terminal_state.h"
 
 namespace rt {
 namespace {
 
 std::function<void(int, const std::string&)>& internalErrorHook() {
-  static std::function<void(int, const std::string&)> hook;
-  return hook;
+  return detail::terminalLayer().internalErrorHook;
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {

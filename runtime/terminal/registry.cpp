@@ -11,16 +11,14 @@
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
+#include "runtime/terminal/terminal_state.h"
 
 namespace rt {
 namespace {
 
 constexpr size_t kMaxDrivers = 32;
 
-std::vector<DriverRecord>& drivers() {
-  static std::vector<DriverRecord> list;
-  return list;
-}
+std::vector<DriverRecord>& drivers() { return detail::terminalLayer().drivers; }
 
 // Every terminal object that exists, so that a handle can be checked before use.
 std::mutex& liveMutex() {

@@ -5,13 +5,14 @@
 #include "client/waits.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/requests.h"
+#include "runtime/core/state.h"
 #include "runtime/terminal/driver.h"
-#include "runtime/terminal/keys.h"
 #include "runtime/terminal/terminal.h"
 
 namespace client_test {
 
 void ClientTest::SetUp() {
+  rt::resetToStartState();
   resetFakes();
   client::resetState();
   client::clientWaits() = client::ClientWaits();
@@ -25,7 +26,6 @@ void ClientTest::SetUp() {
     return rt::ErrorOutcome{rt::ErrorOutcome::Default, rt::Value()};
   });
   rt::setExitHook([](int code) { throw ProgramExit{code}; });
-  rt::keyboardClear();
 }
 
 void ClientTest::TearDown() {
@@ -34,6 +34,7 @@ void ClientTest::TearDown() {
   terminal_.reset();
   rt::setPlatform(previousPlatform_);
   client::resetState();
+  rt::resetToStartState();
 }
 
 std::string ClientTest::rowText(int row) const {

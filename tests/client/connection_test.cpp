@@ -12,6 +12,7 @@
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
 
 namespace {
@@ -95,6 +96,7 @@ class ConnectionTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    rt::resetToStartState();
     previousHandler_ = rt::setErrorHandler([this](const rt::ErrorInfo& error) {
       errors_.push_back(error);
       return rt::ErrorOutcome{rt::ErrorOutcome::Default, rt::Value()};
@@ -371,9 +373,10 @@ TEST_F(ConnectionTest, DataWaitReturnsWhenDataArrives) {
 }  // namespace
 
 // The connection operations' test program: their module registered as the program's
-// entry registers it, then every test.
+// entry registers it, the start state marked, then every test.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   rt::registerModule("NETTEST", client::connectionFunctions());
+  rt::markStartState();
   return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/state.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal.h"
@@ -22,9 +23,11 @@ struct Fatal {
 
 class FatalTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
+    rt::resetToStartState();
     rt::setInternalErrorHook([](int code, const std::string& text) { throw Fatal{code, text}; });
   }
+  void TearDown() override { rt::resetToStartState(); }
   // Starts a terminal object with the driver, as the terminal layer does, and
   // returns the fatal error it ended with.
   static Fatal initialise(rt::Terminal* t) {

@@ -3,6 +3,7 @@
 #include "console/console_script.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
+#include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
 
 namespace wvt_test {
@@ -75,6 +76,7 @@ ClipboardLock::~ClipboardLock() {
 }
 
 void ScriptWindowTest::SetUp() {
+  rt::resetToStartState();
   calloutLog().clear();
   mouseCallouts() = 0;
   // Keep the pointer off the window, so that no real mouse move reaches it.
@@ -83,7 +85,10 @@ void ScriptWindowTest::SetUp() {
   ASSERT_NE(record(), nullptr);
 }
 
-void ScriptWindowTest::TearDown() { console_.reset(); }
+void ScriptWindowTest::TearDown() {
+  console_.reset();
+  rt::resetToStartState();
+}
 
 HWND ScriptWindowTest::showWindow() {
   console_->createWindow();

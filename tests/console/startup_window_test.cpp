@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "runtime/core/args.h"
+#include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
 #include "tests/console/console_fixture.h"
 
@@ -13,7 +14,11 @@ rt::Value marker(rt::Args&) { return rt::Value(); }
 
 class StartupWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { rt::registerModule("NOSTART", {{"BS_NOSTARTUPWINDOW", marker}}); }
+  void SetUp() override {
+    rt::resetToStartState();
+    rt::registerModule("NOSTART", {{"BS_NOSTARTUPWINDOW", marker}});
+  }
+  void TearDown() override { rt::resetToStartState(); }
 };
 
 TEST_F(StartupWindowTest, SymbolStartsTheWindowHidden) {

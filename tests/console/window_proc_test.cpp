@@ -14,6 +14,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
+#include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
@@ -37,17 +38,17 @@ struct ExitCalled {
 
 class WindowProcTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
+    rt::resetToStartState();
     rt::registerModule("WVTTESTNOTE", {{"WVTTEST_NOTE", note}});
     rt::setExitHook([](int code) { throw ExitCalled{code}; });
-  }
-  void SetUp() override {
     console_.createWindow();
     console_.drainKeys();
     calloutLog().clear();
     notes.clear();
     noteAnswer = 0;
   }
+  void TearDown() override { rt::resetToStartState(); }
   // As a script sets it: the notifier property (51) through the terminal's Info.
   void setNotifier(const char* block) {
     rt::InfoRequest request;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/entry_handle.h"
 #include "runtime/core/settings.h"
 #include "runtime/terminal/codepage.h"
 #include "runtime/terminal/driver.h"
@@ -623,7 +624,7 @@ TEST(WindowProcIdleTest, EnterIdleRunsTheRuntimesIdleStep) {
   ConsoleTerminal console;
   console.createWindow();
   int runs = 0;
-  rt::addIdleTask([&runs] { ++runs; });
+  rt::EntryHandle task = rt::addIdleTask([&runs] { ++runs; });
   SendMessageA(console.window(), WM_ENTERIDLE, MSGF_MENU, 0);
   EXPECT_EQ(runs, 1);
 }

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/memvars.h"
+#include "runtime/core/requests.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/format.h"
 
 namespace rt {

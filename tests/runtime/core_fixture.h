@@ -1,5 +1,7 @@
-// A fixture for runtime-core tests: errors are recorded and answered by a chosen
-// outcome, the process exit becomes an exception, the error output is captured.
+// A fixture for runtime-core tests: each starts from the test program's start state
+// and returns to it at its end (runtime/core/state.h); errors are recorded and
+// answered by a chosen outcome, the process exit becomes an exception, the error
+// output is captured.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +12,9 @@
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/gc.h"
-#include "runtime/core/limits.h"
-#include "runtime/core/memvars.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
+#include "runtime/core/state.h"
 
 namespace rt::testing {
 
@@ -24,9 +25,7 @@ struct ExitCalled {
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clearMemvars();
-    setErrorLevel(0);
-    settings() = Settings();
+    resetToStartState();
     setErrorHandler([this](const ErrorInfo& e) {
       errors.push_back(e);
       ErrorOutcome outcome;
@@ -37,16 +36,8 @@ class CoreTest : public ::testing::Test {
     setExitHook([](int code) { throw ExitCalled{code}; });
     setErrorOutput([this](std::string_view text) { errorOutput += text; });
   }
-  void TearDown() override {
-    setErrorHandler(nullptr);
-    setErrorChoiceFunction(nullptr);
-    setErrorOutput(nullptr);
-    setExitHook(nullptr);
-    clearMemvars();
-    settings() = Settings();
-    limits() = Limits();
-    collectGarbage();  // cycles a test made
-  }
+  // What a test registered or left behind goes, the cycles it made are collected.
+  void TearDown() override { resetToStartState(); }
 
   // Evaluates an expression; errors are recorded in `errors`.
   Value eval(std::string_view text) { return evaluateExpression(text); }

@@ -7,6 +7,13 @@
 #include <filesystem>
 
 #include "core_fixture.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/memvars.h"
+#include "runtime/core/requests.h"
+#include "runtime/core/symbols.h"
 #include "runtime/library/dates.h"
 
 namespace rt {

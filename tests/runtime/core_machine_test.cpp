@@ -3,6 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/entry_handle.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
+#include "runtime/core/memvars.h"
+#include "runtime/core/requests.h"
+#include "runtime/core/state.h"
+#include "runtime/core/symbols.h"
 
 namespace rt {
 namespace {
@@ -34,7 +43,8 @@ Value sumArgs(Args& args) {
 
 class MachineTest : public CoreTest {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
+    CoreTest::SetUp();
     registerModule("tests", {{"T_RECORD", recordStack},
                              {"T_OUTER", callRecorder},
                              {"T_SETREF", setFirstByRef},
@@ -167,7 +177,7 @@ TEST_F(MachineTest, ReentrantCallAbsorbsBreakAndRestoresFrames) {
 
 TEST_F(MachineTest, QuitRunsExitProceduresThenExitsWithErrorLevel) {
   std::vector<std::string> order;
-  addExitProcedure([&] { order.push_back("exit"); });
+  EntryHandle exitProcedure = addExitProcedure([&] { order.push_back("exit"); });
   setTerminalStopHook([&] { order.push_back("terminal"); });
   setErrorLevel(3);
   try {
@@ -199,7 +209,7 @@ TEST_F(MachineTest, QuitRequestMadeInsideACallOutSurvivesIt) {
 
 TEST_F(MachineTest, CallOutsAreRefusedWhileQuitting) {
   bool refused = false;
-  addExitProcedure([&] { refused = !reentrantCall([] {}); });
+  EntryHandle exitProcedure = addExitProcedure([&] { refused = !reentrantCall([] {}); });
   EXPECT_THROW(quit(), ExitCalled);
   EXPECT_TRUE(refused);
 }
@@ -226,11 +236,57 @@ TEST_F(MachineTest, CallBudgetEndsEndlessScripts) {
 
 TEST_F(MachineTest, CancelWritesTheCallStackAndSkipsExitProcedures) {
   bool exitRan = false;
-  addExitProcedure([&] { exitRan = true; });
+  EntryHandle exitProcedure = addExitProcedure([&] { exitRan = true; });
   registerModule("tests2", {{"T_CANCEL", [](Args&) -> Value { cancel(); }}});
   EXPECT_THROW(callByName("T_CANCEL"), ExitCalled);
   EXPECT_FALSE(exitRan);
   EXPECT_EQ(errorOutput, "\r\nCancelled at: T_CANCEL (0) in tests2\r\n");
+}
+
+TEST_F(MachineTest, ExitProcedureHandlesTakeTheirProceduresOut) {
+  std::string ran;
+  EntryHandle first = addExitProcedure([&] { ran += '1'; });
+  {
+    EntryHandle second = addExitProcedure([&] { ran += '2'; });
+  }  // the second procedure goes with its handle
+  EntryHandle third = addExitProcedure([&] { ran += '3'; });
+  EntryHandle fourth = addExitProcedure([&] { ran += '4'; });
+  third.remove();
+  third.remove();  // once is all it does
+  fourth.release();
+  fourth = EntryHandle();  // a released handle leaves its procedure in
+  EXPECT_THROW(quit(), ExitCalled);
+  EXPECT_EQ(ran, "14");
+}
+
+// ---------------------------------------------------------------------------
+// The start state
+
+TEST_F(MachineTest, ResetReturnsToTheStartState) {
+  ASSERT_NE(findFunction("LEN"), nullptr) << "the test program's main registered the library";
+  registerModule("later-still", {{"T_LATER", sumArgs}});
+  memvar("LEFT_BEHIND") = Value::integer(1);
+  bool exitRan = false;
+  addExitProcedure([&] { exitRan = true; }).release();
+  setErrorLevel(9);
+  settings().decimals = 5;
+  limits().callBudget = 10;
+  requestQuit();
+
+  resetToStartState();
+  EXPECT_EQ(findFunction("T_LATER"), nullptr);
+  EXPECT_EQ(findFunction("T_SUM"), nullptr) << "registered by the fixture, after the start";
+  EXPECT_NE(findFunction("LEN"), nullptr);
+  EXPECT_EQ(startProcedure(), nullptr);
+  EXPECT_EQ(findMemvar("LEFT_BEHIND"), nullptr);
+  EXPECT_EQ(errorLevel(), 0);
+  EXPECT_EQ(settings().decimals, 2);
+  EXPECT_EQ(limits().callBudget, -1);
+  EXPECT_FALSE(quitRequested());
+  EXPECT_TRUE(machineRunning());
+  setExitHook([](int code) { throw ExitCalled{code}; });
+  EXPECT_THROW(quit(), ExitCalled);
+  EXPECT_FALSE(exitRan);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/memvars.h"
 #include "runtime/core/object.h"
 
 namespace rt {

@@ -2,7 +2,10 @@
 // mask, the cancel keys and the script functions of keys.
 #include "runtime/terminal/keys.h"
 
+#include <string>
+
 #include "runtime/core/calls.h"
+#include "runtime/core/entry_handle.h"
 #include "runtime/core/requests.h"
 #include "tests/terminal/terminal_fixture.h"
 
@@ -113,13 +116,27 @@ TEST_F(TerminalTest, SetCancelReturnsThePreviousSetting) {
 }
 
 TEST_F(TerminalTest, IdleStepRunsTheTasksInTurn) {
-  int first = 0, second = 0;
-  rt::addIdleTask([&] { ++first; });
-  rt::addIdleTask([&] { ++second; });
-  for (int i = 0; i < 4; ++i) rt::idleStep();
-  EXPECT_GE(first + second, 4);  // earlier tests' tasks may share the turns
-  EXPECT_GE(first, 1);
-  EXPECT_GE(second, 1);
+  std::string turns;
+  rt::EntryHandle first = rt::addIdleTask([&] { turns += '1'; });
+  rt::EntryHandle second = rt::addIdleTask([&] { turns += '2'; });
+  for (int i = 0; i < 5; ++i) rt::idleStep();
+  EXPECT_EQ(turns, "12121");
+}
+
+TEST_F(TerminalTest, IdleTaskHandleTakesItsTaskOut) {
+  std::string turns;
+  rt::EntryHandle first = rt::addIdleTask([&] { turns += '1'; });
+  {
+    rt::EntryHandle second = rt::addIdleTask([&] { turns += '2'; });
+    rt::idleStep();
+    rt::idleStep();
+  }  // the second task goes with its handle
+  rt::idleStep();
+  first.remove();
+  rt::idleStep();
+  rt::addIdleTask([&] { turns += '3'; }).release();  // stays after its handle
+  rt::idleStep();
+  EXPECT_EQ(turns, "1213");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
+#include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
 #include "runtime/headless/headless_driver.h"
 #include "runtime/terminal/alert.h"
@@ -50,6 +51,13 @@ rt::Value testMain(rt::Args& args) {
 
 rt::Value driverMarker(rt::Args&) { return rt::Value(); }
 
+// Each run starts from the test program's start state.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { rt::resetToStartState(); }
+  void TearDown() override { rt::resetToStartState(); }
+};
+
 int run(std::vector<std::string> arguments) {
   rt::setExitHook([](int code) { throw ProgramEnded{code}; });
   try {
@@ -62,7 +70,7 @@ int run(std::vector<std::string> arguments) {
   return -1;
 }
 
-TEST(Program, MainGetsTheArgumentsThatAreNotSwitches) {
+TEST_F(ProgramTest, MainGetsTheArgumentsThatAreNotSwitches) {
   rt::settings().dateFormat = "changed";
   EXPECT_EQ(run({"a", "//GTHEADLESS", "b c", "--bs:noalert", ""}), 0);
   EXPECT_EQ(mainArguments, (std::vector<std::string>{"a", "b c", ""}));
@@ -70,7 +78,7 @@ TEST(Program, MainGetsTheArgumentsThatAreNotSwitches) {
   EXPECT_TRUE(rt::alertsSuppressed());
 }
 
-TEST(Program, SettingsStartAtTheirDefaults) {
+TEST_F(ProgramTest, SettingsStartAtTheirDefaults) {
   rt::settings().dateFormat = "changed";
   rt::settings().cancel = false;
   EXPECT_EQ(run({}), 0);
@@ -85,13 +93,13 @@ TEST(Program, SettingsStartAtTheirDefaults) {
   EXPECT_FALSE(rt::alertsSuppressed());
 }
 
-TEST(Program, ExitCodeIsTheErrorLevel) {
+TEST_F(ProgramTest, ExitCodeIsTheErrorLevel) {
   rt::setErrorLevel(0);
   EXPECT_EQ(run({"level"}), 7);
   rt::setErrorLevel(0);
 }
 
-TEST(Program, QuitFromTheErrorAlertEndsWithOne) {
+TEST_F(ProgramTest, QuitFromTheErrorAlertEndsWithOne) {
   rt::setErrorLevel(0);
   EXPECT_EQ(run({"error"}), 1);
   rt::setErrorLevel(0);
@@ -100,12 +108,14 @@ TEST(Program, QuitFromTheErrorAlertEndsWithOne) {
 }  // namespace
 
 // The program's modules registered as its entry registers them: its own first (its
-// MAIN is the start procedure), the headless driver, the runtime's functions.
+// MAIN is the start procedure), the headless driver, the runtime's functions; then
+// the start state that each test returns to.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   rt::registerModule("PROGRAM_TEST",
                      {{"MAIN", testMain}, {"BS_GT_HEADLESS_DEFAULT", driverMarker}});
   rt::headless::registerDriver();
   rt::registerRuntimeFunctions();
+  rt::markStartState();
   return RUN_ALL_TESTS();
 }

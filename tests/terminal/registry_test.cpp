@@ -8,10 +8,13 @@
 #include "runtime/core/calls.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
+#include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
+#include "runtime/terminal/alert.h"
 #include "runtime/terminal/codepage.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/driver.h"
+#include "runtime/terminal/keys.h"
 #include "runtime/terminal/screen.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/trace.h"
@@ -38,8 +41,20 @@ bool registerFake(const char* name, rt::TerminalOps* super = nullptr, int* id = 
   return rt::registerDriver(rt::DriverRecord{name, fakeInit, super, id});
 }
 
-TEST(DriverRegistry, NamesAreUniqueWhateverTheirCase) {
-  rt::headless::registerDriver();
+// The registry as the test program's main left it (the headless driver alone),
+// again after each test.
+class DriverRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override { rt::resetToStartState(); }
+  void TearDown() override { rt::resetToStartState(); }
+  // What the registry keeps pointers to lives until the registry has forgotten it.
+  std::vector<std::string> names_;
+  rt::TerminalOps super_{};
+  int id_ = -1;
+};
+
+TEST_F(DriverRegistry, NamesAreUniqueWhateverTheirCase) {
+  ASSERT_EQ(rt::registeredDrivers(), std::vector<std::string>{"HEADLESS"});
   EXPECT_FALSE(registerFake("headless"));
   EXPECT_FALSE(registerFake("HEADLESS"));
   EXPECT_TRUE(registerFake("UNIQUE1"));
@@ -47,33 +62,47 @@ TEST(DriverRegistry, NamesAreUniqueWhateverTheirCase) {
   EXPECT_FALSE(rt::registerDriver(rt::DriverRecord{nullptr, fakeInit, nullptr, nullptr}));
 }
 
-TEST(DriverRegistry, HoldsAtMostThirtyTwoDrivers) {
-  rt::headless::registerDriver();
-  static std::vector<std::string> names;  // the registry keeps the name pointers
-  for (int i = 0; i < 40; ++i) names.push_back("FILL" + std::to_string(i));
-  for (const std::string& name : names) registerFake(name.c_str());
+TEST_F(DriverRegistry, HoldsAtMostThirtyTwoDrivers) {
+  for (int i = 0; i < 40; ++i) names_.push_back("FILL" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(registerFake(names_[i].c_str()), i < 31) << i;
   EXPECT_EQ(rt::registeredDrivers().size(), 32u);
+  EXPECT_EQ(rt::registeredDrivers().back(), "FILL30");
   EXPECT_FALSE(registerFake("ONEMORE"));
 }
 
-TEST(DriverRegistry, DriverIdIsTheRegistryIndex) {
-  int id = -1;
-  rt::TerminalOps super{};
-  if (registerFake("WITHID", &super, &id)) {
-    ASSERT_GE(id, 0);
-    EXPECT_EQ(rt::registeredDrivers()[id], "WITHID");
-  }
-  int headless = rt::headless::registerDriver();
-  EXPECT_EQ(rt::registeredDrivers()[headless], "HEADLESS");
+TEST_F(DriverRegistry, DriverIdIsTheRegistryIndex) {
+  ASSERT_TRUE(registerFake("WITHID", &super_, &id_));
+  EXPECT_EQ(id_, 1);
+  EXPECT_EQ(rt::registeredDrivers()[id_], "WITHID");
+  EXPECT_EQ(rt::headless::registerDriver(), 0);  // registered already: its id again
+  EXPECT_EQ(rt::registeredDrivers(), (std::vector<std::string>{"HEADLESS", "WITHID"}));
+}
+
+TEST_F(DriverRegistry, ResetKeepsOnlyWhatTheStartHad) {
+  ASSERT_TRUE(registerFake("LATER"));
+  rt::setAlertsSuppressed(true);
+  ASSERT_TRUE(rt::selectCodePage("DE"));
+  rt::keyboardPut("typed");
+  rt::defaultEventMask() = rt::kEventAll;
+  rt::resetToStartState();
+  EXPECT_EQ(rt::registeredDrivers(), std::vector<std::string>{"HEADLESS"});
+  EXPECT_FALSE(rt::alertsSuppressed());
+  EXPECT_EQ(rt::currentCodePage()->name, "EN");
+  EXPECT_EQ(rt::nextKey(), 0);
+  EXPECT_EQ(rt::defaultEventMask(), rt::kEventKeyboard);
+  EXPECT_TRUE(registerFake("LATER")) << "the name is free again";
 }
 
 class DriverChoice : public ::testing::Test {
  protected:
   void SetUp() override {
-    rt::headless::registerDriver();
+    rt::resetToStartState();
     setEnvironment("BS_GT", nullptr);
   }
-  void TearDown() override { setEnvironment("BS_GT", nullptr); }
+  void TearDown() override {
+    setEnvironment("BS_GT", nullptr);
+    rt::resetToStartState();
+  }
 };
 
 TEST_F(DriverChoice, SwitchNamesTheDriverInAnyCase) {
@@ -91,23 +120,20 @@ TEST_F(DriverChoice, EnvironmentVariableIsNextAndAnUnknownSwitchFallsThrough) {
 
 TEST_F(DriverChoice, DefaultSymbolChoosesLastAndNothingFailsWithInternalError) {
   setEnvironment("BS_GT", "NOSUCH");
-  if (rt::findFunction("BS_GT_HEADLESS_DEFAULT") == nullptr) {
-    EXPECT_EQ(rt::chooseDriver(""), nullptr);
-    rt::setInternalErrorHook([](int code, const std::string& text) {
-      throw InternalErrorRaised{code, text};
-    });
-    try {
-      rt::startTerminal("");
-      FAIL() << "a terminal started without a driver";
-    } catch (const InternalErrorRaised& e) {
-      EXPECT_EQ(e.code, 9998);
-      EXPECT_EQ(e.text, "Screen driver initialization failure");
-    }
-    rt::setInternalErrorHook(nullptr);
-    static const rt::FunctionDef marker[] = {
-        {"BS_GT_HEADLESS_DEFAULT", [](rt::Args&) { return rt::Value(); }}};
-    rt::registerModule("CHOICE_TEST", std::span<const rt::FunctionDef>(marker));
+  ASSERT_EQ(rt::findFunction("BS_GT_HEADLESS_DEFAULT"), nullptr);
+  EXPECT_EQ(rt::chooseDriver(""), nullptr);
+  rt::setInternalErrorHook([](int code, const std::string& text) {
+    throw InternalErrorRaised{code, text};
+  });
+  try {
+    rt::startTerminal("");
+    FAIL() << "a terminal started without a driver";
+  } catch (const InternalErrorRaised& e) {
+    EXPECT_EQ(e.code, 9998);
+    EXPECT_EQ(e.text, "Screen driver initialization failure");
   }
+  rt::registerModule("CHOICE_TEST",
+                     {{"BS_GT_HEADLESS_DEFAULT", [](rt::Args&) { return rt::Value(); }}});
   const rt::DriverRecord* d = rt::chooseDriver("");
   ASSERT_NE(d, nullptr);
   EXPECT_STREQ(d->name, "HEADLESS");

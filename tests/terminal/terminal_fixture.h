@@ -1,5 +1,6 @@
-// A headless terminal for each test, and the program's end turned into an exception
-// so that quit, cancel and internal errors can be observed. The terminal layer's tests
+// A headless terminal for each test, which starts from the test program's start state
+// and returns to it (runtime/core/state.h), and the program's end turned into an
+// exception so that quit, cancel and internal errors can be observed. The terminal layer's tests
 // look into the terminal object's fields (terminal_object.h), which drivers cannot.
 #pragma once
 
@@ -10,10 +11,10 @@
 
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
+#include "runtime/core/state.h"
 #include "runtime/headless/headless_driver.h"
 #include "runtime/terminal/alert.h"
 #include "runtime/terminal/driver.h"
-#include "runtime/terminal/keys.h"
 #include "runtime/terminal/program.h"
 #include "runtime/terminal/terminal_object.h"
 
@@ -29,10 +30,8 @@ struct InternalErrorRaised {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    rt::resetToStartState();
     rt::installErrorAlert();
-    rt::settings() = rt::Settings{};
-    rt::setAlertsSuppressed(false);
-    rt::keyboardClear();
     rt::setExitHook([](int code) { throw ProgramEnded{code}; });
     rt::setInternalErrorHook([](int code, const std::string& text) {
       throw InternalErrorRaised{code, text};
@@ -41,8 +40,7 @@ class TerminalTest : public ::testing::Test {
   }
   void TearDown() override {
     session_.reset();
-    rt::setExitHook(nullptr);
-    rt::setInternalErrorHook(nullptr);
+    rt::resetToStartState();
   }
   rt::Terminal* terminal() const { return session_->terminal(); }
 
