@@ -29,8 +29,8 @@ if(WIN32)
 
   if(TARGET rt_win32 AND TARGET console AND TARGET rt_core)
   add_executable(zclient WIN32 ${client_dir}/zclient_main.cpp)
-  target_link_libraries(zclient PRIVATE client_core client_net console rt_win32 rt_terminal rt_core
-                        ZLIB::ZLIB)
+  target_link_libraries(zclient PRIVATE client_core client_net console draw rt_win32 rt_terminal
+                        rt_core ZLIB::ZLIB)
   # What a user copies is the program alone: its debug information moves to
   # zclient.exe.debug beside it, which debuggers find through the program's debug link.
   add_custom_command(TARGET zclient POST_BUILD
