@@ -179,7 +179,7 @@ TEST_F(FieldFormTest, ColourThatIsNotAColourGivesTheStandardColour) {
   keySource() = look;
   form("A,C,3,0,,5,20,nonsense,abc^B,C,3,0,,6,20,GR+/R,def", {});
   EXPECT_EQ(edited, 0x17);
-  EXPECT_EQ(other, 0x4E);                                // a single pair serves for both
+  EXPECT_EQ(other, 0x4E);  // a single pair serves for both
   keySource() = look;
   form("A,C,3,0,,5,20, \t,abc^B,C,3,0,,6,20,,def", {});  // blank: the default pair
   EXPECT_EQ(edited, 0x1F);
