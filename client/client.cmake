@@ -10,6 +10,7 @@ add_library(client_core STATIC
   ${client_dir}/command_stream.cpp
   ${client_dir}/configuration.cpp
   ${client_dir}/clock_tones.cpp
+  ${client_dir}/field_form.cpp
   ${client_dir}/trace_output.cpp)
 target_include_directories(client_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(client_core PRIVATE ZEMRA_DEFAULT_SERVER="${ZEMRA_DEFAULT_SERVER}")
