@@ -135,6 +135,11 @@ void PrimitiveTest::SetUp() {
   clear();
 }
 
+void PrimitiveTest::TearDown() {
+  ScriptWindowTest::TearDown();  // the window and the pictures it held go first
+  for (const std::string& path : files_) DeleteFileA(path.c_str());
+}
+
 void PrimitiveTest::clear() {
   HBRUSH ground = CreateSolidBrush(kGround);
   const RECT all{0, 0, 640, 400};
@@ -199,11 +204,13 @@ std::pair<int, int> inkColumns(HDC dc, const RECT& box, COLORREF colour) {
   return columns;
 }
 
-std::string writeBitmapFile(const std::string& name, int width, int height,
-                            const std::function<COLORREF(int x, int y)>& colour) {
+std::string PrimitiveTest::writeBitmapFile(const std::string& name, int width, int height,
+                                           const std::function<COLORREF(int x, int y)>& colour) {
   char folder[MAX_PATH] = {};
   GetTempPathA(sizeof folder, folder);
-  const std::string path = std::string(folder) + name;
+  // One file per test program: CTest runs programs side by side, and the loader opens
+  // a picture file for itself alone.
+  const std::string path = std::string(folder) + std::to_string(GetCurrentProcessId()) + "_" + name;
   const int rowBytes = (width * 3 + 3) & ~3;
   BITMAPFILEHEADER file{};
   BITMAPINFOHEADER info{};
@@ -236,6 +243,7 @@ std::string writeBitmapFile(const std::string& name, int width, int height,
     CloseHandle(out);
   }
   EXPECT_EQ(written, bytes.size()) << path;
+  files_.push_back(path);
   return path;
 }
 

@@ -76,11 +76,6 @@ ExpectedPixels expectedFrame(draw::FrameKind kind, int top, int left, int bottom
 // left out) of a device context that hold a pixel of the colour; {-1, -1} for none.
 std::pair<int, int> inkColumns(HDC dc, const RECT& box, COLORREF colour);
 
-// Writes a 24-bit bitmap file of width x height pixels, each of colour(x, y), into
-// the temporary folder; returns its path.
-std::string writeBitmapFile(const std::string& name, int width, int height,
-                            const std::function<COLORREF(int x, int y)>& colour);
-
 // While it lives, a thread timer that fires inside modal loops (dialogs, message
 // boxes, popup menus) finds the first window of this thread of the given class
 // ("#32770" for dialogs, "#32768" for popup menus) and hands it to `act` once.
@@ -100,6 +95,7 @@ class ModalActor {
 class PrimitiveTest : public wvt_test::ScriptWindowTest {
  protected:
   void SetUp() override;
+  void TearDown() override;
 
   // Fills the whole client area of both device contexts with the ground.
   void clear();
@@ -114,8 +110,16 @@ class PrimitiveTest : public wvt_test::ScriptWindowTest {
   int paintedDifferences(const ExpectedPixels& expected, bool memory = false) const;
   // Turns the memory bitmap on (GUI mode) and fills it with the ground.
   void guiMode(bool on);
+  // Writes a 24-bit bitmap file of width x height pixels, each of colour(x, y), into
+  // the temporary folder under a name of this process; returns its path. The file
+  // goes when the test ends.
+  std::string writeBitmapFile(const std::string& name, int width, int height,
+                              const std::function<COLORREF(int x, int y)>& colour);
 
   HWND window = nullptr;
+
+ private:
+  std::vector<std::string> files_;
 };
 
 }  // namespace draw_test
