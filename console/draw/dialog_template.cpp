@@ -11,8 +11,7 @@
 // and the whole rounded up to a multiple of 4.
 #include "console/draw/dialog_template.h"
 
-#include <cmath>
-#include <cstring>
+#include "console/draw/script_access.h"
 
 namespace {
 
@@ -31,25 +30,15 @@ uint16_t unitOf(unsigned char byte) {
   return byte;
 }
 
-// A number cut toward zero; 0 for NaN, infinities and values beyond 64 bits, so
-// that no conversion is undefined whatever a server sends.
-int64_t integerOf(const Value& v) {
-  if (v.isInteger()) return v.asInteger();
-  if (!v.isNumber()) return 0;
-  const double d = std::trunc(v.asDouble());
-  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return 0;
-  return static_cast<int64_t>(d);
-}
-
 // A 4-byte field: the low 32 bits of a number, or a date's day number.
 uint32_t field32(const Value& v) {
   if (v.isDate()) return static_cast<uint32_t>(v.asDate());
-  return static_cast<uint32_t>(static_cast<uint64_t>(integerOf(v)));
+  return static_cast<uint32_t>(static_cast<uint64_t>(draw_NumberToInteger(v)));
 }
 
 // A 2-byte field: the low 16 bits of a number.
 uint16_t field16(const Value& v) {
-  return static_cast<uint16_t>(static_cast<uint64_t>(integerOf(v)));
+  return static_cast<uint16_t>(static_cast<uint64_t>(draw_NumberToInteger(v)));
 }
 
 // Element k (1-based) of an array value; NIL beyond its end or for a non-array.
