@@ -6,10 +6,16 @@
 #   draw_dialogs           modeless and modal dialogs with their dialog procedures,
 #                          and the file dialogs, on the console window (win32 only)
 add_library(draw_dialogs_portable STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_callback.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_template.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_dialog_script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_dialog_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_access.cpp
   ${CMAKE_CURRENT_LIST_DIR}/template_script.cpp
 )
 target_include_directories(draw_dialogs_portable PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(draw_dialogs_portable PUBLIC rt_terminal rt_core)
 draw_keep_symbol(draw_dialogs_portable draw_LinkTemplateScript)
+draw_keep_symbol(draw_dialogs_portable draw_LinkFileDialogScript)
+draw_keep_symbol(draw_dialogs_portable draw_LinkDialogScript)
