@@ -19,3 +19,18 @@ target_link_libraries(draw_dialogs_portable PUBLIC rt_terminal rt_core)
 draw_keep_symbol(draw_dialogs_portable draw_LinkTemplateScript)
 draw_keep_symbol(draw_dialogs_portable draw_LinkFileDialogScript)
 draw_keep_symbol(draw_dialogs_portable draw_LinkDialogScript)
+
+if(WIN32 AND TARGET console)
+  add_library(draw_dialogs STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/dialog_decor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dialog_handles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
+  )
+  target_include_directories(draw_dialogs PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(draw_dialogs PUBLIC draw_dialogs_portable console rt_terminal rt_core
+                        user32 comdlg32 kernel32)
+  draw_keep_symbol(draw_dialogs draw_LinkDialogs)
+  draw_keep_symbol(draw_dialogs draw_LinkDialogDecor)
+  draw_keep_symbol(draw_dialogs draw_LinkFileDialogs)
+endif()

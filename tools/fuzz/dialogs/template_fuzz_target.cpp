@@ -112,6 +112,9 @@ struct Layout {
   // A text field holds a zero unit before its end: the platform ends the field
   // there and reads the rest of the template shifted, so the check may refuse it.
   bool zeroInText = false;
+  // Point size 0x7FFF asks for the system's message font; the check refuses such
+  // templates, since platforms disagree on what follows.
+  bool systemFont = false;
 
   uint64_t field(const Value& v, uint64_t otherwise) {
     if (!v.isText()) return otherwise;
@@ -124,7 +127,10 @@ Layout expectedLayout(const std::array<Value, DRAW_TEMPLATE_ELEMENTS>& t) {
   const Value& header = t[0];
   Layout layout;
   layout.length = 30 + layout.field(element(header, 11), 2);
-  if (low32(element(header, 3)) & 0x40) layout.length += 6 + layout.field(element(header, 15), 2);
+  if (low32(element(header, 3)) & 0x40) {
+    layout.length += 6 + layout.field(element(header, 15), 2);
+    layout.systemFont = low16(element(header, 12)) == 0x7FFF;
+  }
   const uint64_t controls = low16(element(header, 4));
   for (uint64_t i = 1; i <= controls; ++i) {
     layout.length = align4(layout.length) + 24 + layout.field(element(t[9], i), 4) +
@@ -161,7 +167,7 @@ void runDialogTemplate(const uint8_t* data, size_t size) {
   require(word(compiled, 0) == 1 && word(compiled, 2) == 0xFFFF);
   require(word(compiled, 16) == low16(element(description[0], 4)));
   const bool accepted = draw_CheckDialogTemplate(compiled);
-  require(accepted || expected.zeroInText);
+  require(accepted || expected.zeroInText || expected.systemFont);
 }
 
 }  // namespace fuzz

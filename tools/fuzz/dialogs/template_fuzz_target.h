@@ -5,7 +5,8 @@
 //   encoding): its compiled template must be the empty text, or a template whose
 //   length is a multiple of 4 within the work buffer, that holds as many records as
 //   the header asks for and that the check accepts unless one of its texts holds a
-//   zero byte (the platform would end that text field early).
+//   zero byte (the platform would end that text field early) or its point size asks
+//   for the system's message font (0x7FFF).
 // A broken rule ends the run with a trap, which libFuzzer reports as a crash.
 #pragma once
 
