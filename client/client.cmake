@@ -31,5 +31,8 @@ if(WIN32)
   add_executable(zclient WIN32 ${client_dir}/zclient_main.cpp)
   target_link_libraries(zclient PRIVATE client_core client_net console rt_win32 rt_terminal rt_core
                         ZLIB::ZLIB)
+  if(TARGET draw)
+    target_link_libraries(zclient PRIVATE draw)
+  endif()
   endif()
 endif()
