@@ -1,6 +1,6 @@
 #include "console/draw/dialog_callback.h"
 
-#include "console/draw/script_access.h"
+#include "console/draw/arguments.h"
 #include "runtime/vm.h"
 
 std::string draw_CallbackName(std::string_view text) {
@@ -26,6 +26,6 @@ DrawCallback draw_ResolveCallback(const rt::Value& given) {
 
 int32_t draw_CallbackAnswer(const rt::Value& result) {
   if (result.isDate()) return result.asDate();
-  const int64_t n = draw_NumberToInteger(result);
+  const int64_t n = draw_Integer64(result);
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(n)));
 }

@@ -7,10 +7,9 @@
 // of the program's resources are shared and never destroyed.
 #include <windows.h>
 
-#include "console/console_internal.h"
-#include "console/draw/dialog_handles.h"
+#include "console/draw/arguments.h"
+#include "console/draw/context.h"
 #include "console/draw/dialogs.h"
-#include "console/draw/script_access.h"
 #include "runtime/modules.h"
 #include "runtime/value.h"
 #include "runtime/vm.h"
@@ -35,9 +34,8 @@ Value WVT_DLGSETICON(Args& a) {
     icon = static_cast<HICON>(
         LoadImageA(nullptr, a[2].asText().c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
   } else {
-    const WvtWindow* w = wvt_CurrentWindow();
-    const auto number = static_cast<WORD>(draw_NumberToInteger(a[2]));
-    if (w && number) icon = LoadIconA(draw_DialogInstance(w), MAKEINTRESOURCEA(number));
+    const auto number = static_cast<WORD>(draw_Integer64(a[2]));
+    if (number) icon = LoadIconA(draw_Instance(), MAKEINTRESOURCEA(number));
   }
   if (!icon) return Value();
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -45,29 +43,29 @@ Value WVT_DLGSETICON(Args& a) {
   // The icon it replaces is no longer shown.
   draw_DropDialogIcon(window);
   if (fromFile) SetPropA(window, kFileIconProperty, icon);
-  return draw_HandleNumber(icon);
+  return draw_HandleValue(icon);
 }
 
 // WIN_SETTIMER(hWnd, nId, nMilliseconds): .T. when the platform started the timer;
 // its ticks arrive as WM_TIMER with the id.
 Value WIN_SETTIMER(Args& a) {
-  const UINT_PTR id = static_cast<UINT>(draw_ArgInteger(a, 2));
-  const UINT interval = static_cast<UINT>(draw_ArgInteger(a, 3));
+  const UINT_PTR id = static_cast<UINT>(draw_ArgInt(a, 2));
+  const UINT interval = static_cast<UINT>(draw_ArgInt(a, 3));
   return Value::logical(SetTimer(draw_ArgWindow(a, 1), id, interval, nullptr) != 0);
 }
 
 // WIN_SETMENU(hWnd, hMenu): the menu becomes the window's menu bar; 0 removes it.
 Value WIN_SETMENU(Args& a) {
-  const auto menu = reinterpret_cast<HMENU>(static_cast<intptr_t>(draw_ArgInteger(a, 2)));
+  const auto menu = reinterpret_cast<HMENU>(static_cast<intptr_t>(draw_ArgInt(a, 2)));
   SetMenu(draw_ArgWindow(a, 1), menu);
   return Value();
 }
 
-rt::ModuleRegistrar decorModule(DRAW_DIALOG_MODULE, {
-                                                        {"WVT_DLGSETICON", WVT_DLGSETICON},
-                                                        {"WIN_SETTIMER", WIN_SETTIMER},
-                                                        {"WIN_SETMENU", WIN_SETMENU},
-                                                    });
+rt::ModuleRegistrar decorModule(DRAW_UTILS_MODULE, {
+                                                       {"WVT_DLGSETICON", WVT_DLGSETICON},
+                                                       {"WIN_SETTIMER", WIN_SETTIMER},
+                                                       {"WIN_SETMENU", WIN_SETMENU},
+                                                   });
 
 }  // namespace
 

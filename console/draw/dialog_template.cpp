@@ -11,7 +11,7 @@
 // and the whole rounded up to a multiple of 4.
 #include "console/draw/dialog_template.h"
 
-#include "console/draw/script_access.h"
+#include "console/draw/arguments.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ uint16_t unitOf(unsigned char byte) {
 // A 4-byte field: the low 32 bits of a number, or a date's day number.
 uint32_t field32(const Value& v) {
   if (v.isDate()) return static_cast<uint32_t>(v.asDate());
-  return static_cast<uint32_t>(static_cast<uint64_t>(draw_NumberToInteger(v)));
+  return static_cast<uint32_t>(static_cast<uint64_t>(draw_Integer64(v)));
 }
 
 // A 2-byte field: the low 16 bits of a number.
 uint16_t field16(const Value& v) {
-  return static_cast<uint16_t>(static_cast<uint64_t>(draw_NumberToInteger(v)));
+  return static_cast<uint16_t>(static_cast<uint64_t>(draw_Integer64(v)));
 }
 
 // Element k (1-based) of an array value; NIL beyond its end or for a non-array.

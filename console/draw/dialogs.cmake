@@ -20,7 +20,6 @@ draw_keep_symbol(draw_portable draw_LinkDialogScript)
 if(TARGET draw)
   target_sources(draw PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/dialog_decor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/dialog_handles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
   )

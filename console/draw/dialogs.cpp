@@ -16,11 +16,10 @@
 #include <cstring>
 #include <string>
 
-#include "console/console_internal.h"
+#include "console/draw/arguments.h"
+#include "console/draw/context.h"
 #include "console/draw/dialog_callback.h"
-#include "console/draw/dialog_handles.h"
 #include "console/draw/dialog_template.h"
-#include "console/draw/script_access.h"
 #include "runtime/modules.h"
 #include "runtime/value.h"
 #include "runtime/vm.h"
@@ -72,7 +71,7 @@ void clearSlot(const Slot& slot) {
 }
 
 void releaseSlot(Table table, HWND dialog) {
-  WvtWindow* w = wvt_CurrentWindow();
+  WvtWindow* w = draw_Window();
   const int i = w ? findSlot(w, table, dialog) : -1;
   if (i >= 0) clearSlot(slotOf(w, table, i));
 }
@@ -81,7 +80,7 @@ void releaseSlot(Table table, HWND dialog) {
 // is held for the whole call, so a callback that frees its own slot (by closing its
 // dialog, or by ending the program) still runs to its end.
 INT_PTR callBack(Table table, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  WvtWindow* w = wvt_CurrentWindow();
+  WvtWindow* w = draw_Window();
   const int i = w ? findSlot(w, table, dialog) : -1;
   if (i < 0) return 0;
   const Slot slot = slotOf(w, table, i);
@@ -91,7 +90,7 @@ INT_PTR callBack(Table table, HWND dialog, UINT message, WPARAM wParam, LPARAM l
                         (kind == DRAW_CALLBACK_BLOCK && callback.isBlock());
   if (!callable) return 0;
   const std::initializer_list<Value> args = {
-      draw_HandleNumber(dialog),
+      draw_HandleValue(dialog),
       Value::integer(message),
       Value::integer(static_cast<uint32_t>(wParam)),
       Value::integer(static_cast<int32_t>(lParam)),
@@ -159,31 +158,32 @@ class TemplateCopy {
 const char* resourceOf(const Value& source, int32_t kind) {
   if (kind == DRAW_SOURCE_RESOURCE_NAME) return source.isText() ? source.asText().c_str() : nullptr;
   if (kind != DRAW_SOURCE_RESOURCE_NUMBER || !source.isNumber()) return nullptr;
-  const auto number = static_cast<WORD>(draw_NumberToInteger(source));
+  const auto number = static_cast<WORD>(draw_Integer64(source));
   return number ? MAKEINTRESOURCEA(number) : nullptr;
 }
 
-HWND createModeless(HINSTANCE instance, const Value& source, int32_t kind, HWND owner) {
+HWND createModeless(const Value& source, int32_t kind, HWND owner) {
   if (kind == DRAW_SOURCE_TEMPLATE) {
     const TemplateCopy copy(source);
     if (!copy.get()) return nullptr;
-    return CreateDialogIndirectParamA(instance, copy.get(), owner, draw_ModelessDlgProc, 0);
+    return CreateDialogIndirectParamA(draw_Instance(), copy.get(), owner, draw_ModelessDlgProc, 0);
   }
   const char* resource = resourceOf(source, kind);
   if (!resource) return nullptr;
-  return CreateDialogParamA(instance, resource, owner, draw_ModelessDlgProc, 0);
+  return CreateDialogParamA(draw_Instance(), resource, owner, draw_ModelessDlgProc, 0);
 }
 
-INT_PTR runModal(HINSTANCE instance, const Value& source, int32_t kind, HWND owner, int slot) {
+INT_PTR runModal(const Value& source, int32_t kind, HWND owner, int slot) {
   const LPARAM parameter = slot + 1;
   if (kind == DRAW_SOURCE_TEMPLATE) {
     const TemplateCopy copy(source);
     if (!copy.get()) return -1;
-    return DialogBoxIndirectParamA(instance, copy.get(), owner, draw_ModalDlgProc, parameter);
+    return DialogBoxIndirectParamA(draw_Instance(), copy.get(), owner, draw_ModalDlgProc,
+                                   parameter);
   }
   const char* resource = resourceOf(source, kind);
   if (!resource) return -1;
-  return DialogBoxParamA(instance, resource, owner, draw_ModalDlgProc, parameter);
+  return DialogBoxParamA(draw_Instance(), resource, owner, draw_ModalDlgProc, parameter);
 }
 
 bool knownKind(int32_t kind) {
@@ -195,17 +195,17 @@ bool knownKind(int32_t kind) {
 // A number as the callback would select a native dialog procedure of the program,
 // and this program has none: nothing is created.
 Value WVT_CREATEDIALOGDYNAMIC(Args& a) {
-  WvtWindow* w = wvt_CurrentWindow();
-  const int32_t kind = draw_ArgInteger(a, 4);
+  WvtWindow* w = draw_Window();
+  const int32_t kind = draw_ArgInt(a, 4);
   if (!w || findSlot(w, Table::Modeless, nullptr) < 0 || a[3].isNumber() || !knownKind(kind)) {
     return Value::integer(0);
   }
   const DrawCallback callback = draw_ResolveCallback(a[3]);
   const HWND owner = a.flag(2) ? w->windowHandle : nullptr;
-  const HWND dialog = createModeless(draw_DialogInstance(w), a[1], kind, owner);
+  const HWND dialog = createModeless(a[1], kind, owner);
   if (!dialog) return Value::integer(0);
   // Creation may have run script code that took slots meanwhile.
-  w = wvt_CurrentWindow();
+  w = draw_Window();
   const int i = w ? findSlot(w, Table::Modeless, nullptr) : -1;
   if (i < 0) {
     DestroyWindow(dialog);
@@ -216,32 +216,32 @@ Value WVT_CREATEDIALOGDYNAMIC(Args& a) {
   slot.dialog = dialog;
   // The platform's own WM_INITDIALOG came before the slot was filled.
   SendMessageA(dialog, WM_INITDIALOG, 0, 0);
-  return draw_HandleNumber(dialog);
+  return draw_HandleValue(dialog);
 }
 
 // WVT_CREATEDIALOGMODAL(source, <not read>, callback, nKind, hOwner): 1 after IDOK,
 // 2 after IDCANCEL or WM_CLOSE; -1 when no dialog was created; 0 when the owner is
 // not a window, no slot is free or the kind is unknown.
 Value WVT_CREATEDIALOGMODAL(Args& a) {
-  WvtWindow* w = wvt_CurrentWindow();
+  WvtWindow* w = draw_Window();
   if (!w) return Value::integer(0);
   HWND owner = w->windowHandle;
   if (a.given(5)) owner = a[5].isNumber() ? draw_ArgWindow(a, 5) : nullptr;
   if (owner && !IsWindow(owner)) return Value::integer(0);
   const int i = findSlot(w, Table::Modal, nullptr);
-  const int32_t kind = draw_ArgInteger(a, 4);
+  const int32_t kind = draw_ArgInt(a, 4);
   if (i < 0 || !knownKind(kind)) return Value::integer(0);
   storeCallback(slotOf(w, Table::Modal, i), draw_ResolveCallback(a[3].isNumber() ? Value() : a[3]));
-  const INT_PTR result = runModal(draw_DialogInstance(w), a[1], kind, owner, i);
+  const INT_PTR result = runModal(a[1], kind, owner, i);
   if (result == -1) {
     // Nothing was created, so nothing registered in the slot: it is still this call's.
-    w = wvt_CurrentWindow();
+    w = draw_Window();
     if (w) clearSlot(slotOf(w, Table::Modal, i));
   }
   return Value::integer(result);
 }
 
-rt::ModuleRegistrar dialogModule(DRAW_DIALOG_MODULE,
+rt::ModuleRegistrar dialogModule(DRAW_UTILS_MODULE,
                                  {
                                      {"WVT_CREATEDIALOGDYNAMIC", WVT_CREATEDIALOGDYNAMIC},
                                      {"WVT_CREATEDIALOGMODAL", WVT_CREATEDIALOGMODAL},
@@ -258,7 +258,7 @@ INT_PTR CALLBACK draw_ModelessDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 INT_PTR CALLBACK draw_ModalDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG && lParam >= 1 && lParam <= WVT_DIALOG_SLOTS) {
     // Registration: the call that runs this dialog reserved slot lParam - 1.
-    WvtWindow* w = wvt_CurrentWindow();
+    WvtWindow* w = draw_Window();
     if (w && !w->modalDialogs[lParam - 1]) {
       w->modalDialogs[lParam - 1] = dialog;
       SendMessageA(dialog, WM_INITDIALOG, 0, 0);

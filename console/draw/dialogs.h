@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
-// Script module of the native dialog functions.
-inline constexpr char DRAW_DIALOG_MODULE[] = "draw_dialogs";
+#include "console/draw/arguments.h"
+#include "runtime/vm.h"
+
+// Script module of the library's native utility functions, the dialog functions
+// among them.
+inline constexpr char DRAW_UTILS_MODULE[] = "draw_utils";
 
 // Source kinds of WVT_CREATEDIALOGDYNAMIC and WVT_CREATEDIALOGMODAL.
 inline constexpr int32_t DRAW_SOURCE_RESOURCE_NAME = 0;
@@ -22,6 +26,13 @@ INT_PTR CALLBACK draw_ModelessDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 // 50 registers the dialog in that slot; then the callback and the closing rules (IDOK
 // ends the dialog with 1, IDCANCEL and WM_CLOSE with 2, WM_NCDESTROY frees the slot).
 INT_PTR CALLBACK draw_ModalDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A window handle passed as a number: the low 32 bits, sign-extended as the platform
+// widens 32-bit handles in the 64-bit build.
+inline HWND draw_ArgWindow(const rt::Args& args, int i) {
+  return reinterpret_cast<HWND>(
+      static_cast<intptr_t>(static_cast<int32_t>(draw_ArgHandle(args, i))));
+}
 
 // Destroys the icon that WVT_DLGSETICON loaded from a file for the window, when
 // there is one; the dialog procedures call it as their dialog goes away.

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "console/console_internal.h"
-#include "console/draw/dialog_handles.h"
+#include "console/draw/arguments.h"
+#include "console/draw/context.h"
 #include "console/draw/dialogs.h"
 #include "console/draw/file_dialog_text.h"
 #include "runtime/modules.h"
@@ -40,21 +40,20 @@ const char* textField(const Args& a, int i) {
 Value runFileDialog(Args& a, Dialog kind) {
   std::string buffer = kind == Dialog::Open ? draw_OpenFileBuffer(a[2]) : draw_SaveFileBuffer(a[2]);
   const std::string filter = a[4].isText() ? draw_PlatformFilter(a[4].asText()) : std::string();
-  const WvtWindow* w = wvt_CurrentWindow();
 
   OPENFILENAMEA description{};
   description.lStructSize = sizeof(description);
   description.hwndOwner = a.given(1) ? draw_ArgWindow(a, 1) : GetActiveWindow();
-  description.hInstance = w ? draw_DialogInstance(w) : GetModuleHandleA(nullptr);
+  description.hInstance = draw_Instance();
   description.lpstrFilter = a[4].isText() ? filter.c_str() : nullptr;
-  description.nFilterIndex = static_cast<DWORD>(draw_ArgInteger(a, 8));
+  description.nFilterIndex = static_cast<DWORD>(draw_ArgInt(a, 8));
   description.lpstrFile = buffer.data();
   description.nMaxFile = kind == Dialog::Open ? static_cast<DWORD>(buffer.size())
                                               : static_cast<DWORD>(DRAW_SAVE_PATH_LIMIT);
   description.lpstrInitialDir = textField(a, 6);
   description.lpstrTitle = textField(a, 3);
   description.lpstrDefExt = textField(a, 7);
-  description.Flags = a.given(5)             ? static_cast<DWORD>(draw_ArgInteger(a, 5))
+  description.Flags = a.given(5)             ? static_cast<DWORD>(draw_ArgInt(a, 5))
                       : kind == Dialog::Open ? kOpenFlags
                                              : kSaveFlags;
 
@@ -69,7 +68,7 @@ Value runFileDialog(Args& a, Dialog kind) {
 Value WVT__GETOPENFILENAME(Args& a) { return runFileDialog(a, Dialog::Open); }
 Value WVT__GETSAVEFILENAME(Args& a) { return runFileDialog(a, Dialog::Save); }
 
-rt::ModuleRegistrar fileDialogModule(DRAW_DIALOG_MODULE,
+rt::ModuleRegistrar fileDialogModule(DRAW_UTILS_MODULE,
                                      {
                                          {"WVT__GETOPENFILENAME", WVT__GETOPENFILENAME},
                                          {"WVT__GETSAVEFILENAME", WVT__GETSAVEFILENAME},

@@ -1,6 +1,5 @@
 #include "console/draw/script_access.h"
 
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -33,12 +32,4 @@ rt::Value draw_ScriptElement(const rt::Value& array, int64_t k) {
 
 void draw_ScriptStore(const rt::Value& array, int64_t k, rt::Value value) {
   if (locate(array, k, true)) (*array.asArray())[static_cast<size_t>(k - 1)] = std::move(value);
-}
-
-int64_t draw_NumberToInteger(const rt::Value& v) {
-  if (v.isInteger()) return v.asInteger();
-  if (!v.isNumber()) return 0;
-  const double d = std::trunc(v.asDouble());
-  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return 0;
-  return static_cast<int64_t>(d);
 }

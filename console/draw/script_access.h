@@ -16,7 +16,3 @@
 rt::Value draw_ScriptElement(const rt::Value& array, int64_t k);
 // array[k] := value as script code writes it (errors 1069 and 1133).
 void draw_ScriptStore(const rt::Value& array, int64_t k, rt::Value value);
-
-// A number as a 64-bit integer: cut toward zero; 0 for a non-number, NaN, an
-// infinity or a value beyond the 64-bit range.
-int64_t draw_NumberToInteger(const rt::Value& v);
