@@ -101,8 +101,8 @@ void unselect(HDC dc, HGDIOBJ object, DWORD kind, HGDIOBJ stock) {
 
 }  // namespace
 
-void draw_DeleteObject(const WvtWindow* w, HGDIOBJ object) {
-  if (!object) return;
+bool draw_DeleteObject(const WvtWindow* w, HGDIOBJ object) {
+  if (!object) return false;
   DWORD kind = GetObjectType(object);
   if (kind == OBJ_EXTPEN) kind = OBJ_PEN;
   if (HGDIOBJ stock = stockFor(kind); stock && w) {
@@ -110,7 +110,7 @@ void draw_DeleteObject(const WvtWindow* w, HGDIOBJ object) {
     unselect(w->memoryDc, object, kind, stock);
     unselect(w->compatibleDc, object, kind, stock);
   }
-  DeleteObject(object);
+  return DeleteObject(object) != FALSE;
 }
 
 rt::Value draw_HandleValue(const void* handle) {

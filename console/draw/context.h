@@ -89,8 +89,9 @@ auto draw_Mirrored(const WvtWindow* w, Paint&& paint) -> decltype(paint(HDC{})) 
 
 // Deletes a pen, brush or font (and any other GDI object). An object that windowDc,
 // memoryDc or compatibleDc still has selected is first replaced there by a stock
-// object of its kind, so the deletion really frees it.
-void draw_DeleteObject(const WvtWindow* w, HGDIOBJ object);
+// object of its kind, so the deletion really frees it. `w` may be null (then no DC
+// is looked at). The system's answer: true when the object was deleted.
+bool draw_DeleteObject(const WvtWindow* w, HGDIOBJ object);
 
 // Slot numbers 1 to 50 address the pen, font and picture tables; anything else is no
 // slot. The number is read as a 32-bit integer first.
@@ -115,3 +116,10 @@ rt::Value draw_NewFontHandle(rt::Args& args);
 
 // A handle as a script number: its low 32 bits as a signed number, 0 for none.
 rt::Value draw_HandleValue(const void* handle);
+// A handle argument: the low 32 bits of the number, sign-extended to the pointer
+// width as the system does for handles passed between 32- and 64-bit code.
+template <typename Handle>
+Handle draw_HandleArg(const rt::Args& args, int i) {
+  const auto low = static_cast<int32_t>(draw_ArgHandle(args, i));
+  return reinterpret_cast<Handle>(static_cast<intptr_t>(low));
+}
