@@ -10,6 +10,7 @@
 #include "console/draw/arguments.h"
 #include "console/draw/context.h"
 #include "console/draw/dialogs.h"
+#include "console/draw/helpers.h"
 #include "runtime/modules.h"
 #include "runtime/value.h"
 #include "runtime/vm.h"
@@ -28,15 +29,11 @@ constexpr char kFileIconProperty[] = "draw_DialogFileIcon";
 Value WVT_DLGSETICON(Args& a) {
   const HWND window = draw_ArgWindow(a, 1);
   if (!IsWindow(window)) return Value();
-  HICON icon = nullptr;
+  rt::CallArg source[] = {a[2]};
+  rt::Args loadArgs(source);
+  const auto icon =
+      reinterpret_cast<HICON>(static_cast<intptr_t>(draw_LoadIconHandle(loadArgs).asInteger()));
   const bool fromFile = !a[2].isNumber();
-  if (fromFile) {
-    icon = static_cast<HICON>(
-        LoadImageA(nullptr, a[2].asText().c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
-  } else {
-    const auto number = static_cast<WORD>(draw_Integer64(a[2]));
-    if (number) icon = LoadIconA(draw_Instance(), MAKEINTRESOURCEA(number));
-  }
   if (!icon) return Value();
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

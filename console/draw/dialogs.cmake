@@ -10,7 +10,6 @@ target_sources(draw_portable PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialog_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialog_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialog_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script_access.cpp
   ${CMAKE_CURRENT_LIST_DIR}/template_script.cpp
 )
 draw_keep_symbol(draw_portable draw_LinkTemplateScript)

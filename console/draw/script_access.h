@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
+#include "runtime/operators.h"
 #include "runtime/value.h"
-#include "runtime/vm.h"
 
 // array[k] as script code reads it: the argument error 1068 when `array` is not an
-// array, the bound error 1132 when k is outside it; the error's substitute then.
-rt::Value draw_ScriptElement(const rt::Value& array, int64_t k);
-// array[k] := value as script code writes it (errors 1069 and 1133).
-void draw_ScriptStore(const rt::Value& array, int64_t k, rt::Value value);
+// array, the bound error 1132 when k is outside it; NIL then.
+inline rt::Value draw_ScriptElement(const rt::Value& array, int64_t k) {
+  return rt::opIndex(array, rt::Value::integer(k));
+}

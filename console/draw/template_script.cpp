@@ -51,8 +51,8 @@ struct DialogUnits {
 Value normaliseOffsets(const Value& given) {
   const Value offsets = given.isArray() ? given : Value::newArray();
   rt::callByName("ASIZE", {offsets, integer(4)});
-  for (int64_t k = 1; k <= 4; ++k) {
-    if (draw_ScriptElement(offsets, k).isNil()) draw_ScriptStore(offsets, k, integer(0));
+  for (Value& edge : *offsets.asArray()) {
+    if (edge.isNil()) edge = integer(0);
   }
   return offsets;
 }
@@ -131,7 +131,8 @@ Value WVT_ADDDLGITEM(Args& a) {
   const DialogUnits units;
 
   const Value header = draw_ScriptElement(dialog, 1);
-  draw_ScriptStore(header, 4, rt::opAdd(draw_ScriptElement(header, 4), one));
+  const Value controls = rt::opAdd(draw_ScriptElement(header, 4), one);
+  if (header.isArray() && header.asArray()->size() >= 4) (*header.asArray())[3] = controls;
   const std::array<Value, 11> record = {
       orDefault(a[11], a[11].isNumber(), integer(0)),
       orDefault(a[12], a[12].isNumber(), integer(0)),

@@ -86,11 +86,15 @@ std::string dialogTemplate(const std::string& title) {
       .asText();
 }
 
-DialogDriver::DialogDriver(std::string title, UINT message, WPARAM wParam, LPARAM lParam)
-    : title_(std::move(title)), message_(message), wParam_(wParam), lParam_(lParam) {
+DialogDriver::DialogDriver(std::string title, Action action)
+    : title_(std::move(title)), action_(std::move(action)) {
   timer_ = SetTimer(nullptr, 0, 20, &DialogDriver::tick);
   drivers()[timer_] = this;
 }
+
+DialogDriver::DialogDriver(std::string title, UINT message, WPARAM wParam, LPARAM lParam)
+    : DialogDriver(std::move(title),
+                   [=](HWND dialog) { PostMessageA(dialog, message, wParam, lParam); }) {}
 
 DialogDriver::~DialogDriver() {
   if (timer_) {
@@ -106,10 +110,10 @@ void CALLBACK DialogDriver::tick(HWND, UINT, UINT_PTR id, DWORD) {
   HWND dialog = FindWindowA("#32770", d.title_.c_str());
   if (!dialog) return;
   d.found_ = dialog;
-  PostMessageA(dialog, d.message_, d.wParam_, d.lParam_);
   KillTimer(nullptr, d.timer_);
   drivers().erase(it);
   d.timer_ = 0;
+  d.action_(dialog);
 }
 
 std::string besideProgram(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,13 @@ std::string dialogTemplate(const std::string& title);
 // The same as a WvtDialogTemplate array.
 rt::Value dialogTemplateArray(const std::string& title);
 
-// Posts a message to the dialog of a title as soon as it exists, from a thread timer
-// that the modal loop dispatches. Stops when it has posted, or when it goes away.
+// Acts on the dialog of a title as soon as it exists, from a thread timer that the
+// modal loop dispatches: posts it a message, or runs an action on it. Stops when it
+// has acted, or when it goes away.
 class DialogDriver {
  public:
+  using Action = std::function<void(HWND dialog)>;
+  DialogDriver(std::string title, Action action);
   DialogDriver(std::string title, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   ~DialogDriver();
   DialogDriver(const DialogDriver&) = delete;
@@ -49,9 +53,7 @@ class DialogDriver {
  private:
   static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD);
   std::string title_;
-  UINT message_;
-  WPARAM wParam_;
-  LPARAM lParam_;
+  Action action_;
   UINT_PTR timer_ = 0;
   HWND found_ = nullptr;
 };

@@ -234,6 +234,7 @@ TEST_F(DialogsTest, IconLoadedFromAFileGoesWithItsDialog) {
   memvar("D") = Value::integer(reinterpret_cast<intptr_t>(other));
   EXPECT_TRUE(eval("WVT_DLGSETICON(D, 'no such file.ico')").isNil());
   EXPECT_TRUE(eval("WVT_DLGSETICON(D, 77)").isNil()) << "no icon resource 77";
+  EXPECT_TRUE(eval("WVT_DLGSETICON(D, 0)").isNil()) << "no icon resource 0";
   const HICON resource =
       reinterpret_cast<HICON>(static_cast<intptr_t>(eval("WVT_DLGSETICON(D, 5)").asInteger()));
   DestroyWindow(other);
@@ -349,6 +350,28 @@ TEST_F(DialogsTest, ModalOwnerIsTheConsoleUnlessGiven) {
         << c.owner;
     EXPECT_EQ(memvar("O").asInteger(), c.expected) << c.owner;
   }
+}
+
+TEST_F(DialogsTest, BuiltTemplateRunsWithItsControls) {
+  // The builders read the console's real cell size and base units here.
+  eval("A := WVT_MAKEDLGTEMPLATE(2, 4, 8, 40, , 'Zemra built dialog')");
+  eval("WVT_ADDDLGITEM(A, 5, 2, 1, 10, , 1, 0x80, 0x50010001, 'OK')");
+  eval("WVT_ADDDLGITEM(A, 5, 14, 1, 10, , 2, 'BUTTON', , 'Cancel')");
+  eval("WVT_ADDDLGITEM(A, 1, 2, 1, 30, , 101, 0x82, , 'Built from cells')");
+  ASSERT_TRUE(errors.empty()) << errors.front().operation;
+  HWND ok = nullptr, label = nullptr;
+  char caption[64] = {};
+  DialogDriver driver("Zemra built dialog", [&](HWND dialog) {
+    ok = GetDlgItem(dialog, IDOK);
+    label = GetDlgItem(dialog, 101);
+    GetWindowTextA(label, caption, sizeof caption);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(eval("WVT_DIALOGBOX(A, 'DLGLOG')").asInteger(), 1);
+  ASSERT_NE(driver.found(), nullptr);
+  EXPECT_NE(ok, nullptr);
+  EXPECT_STREQ(caption, "Built from cells");
+  EXPECT_EQ(callbackLog().of(WM_INITDIALOG).size(), 1u);
 }
 
 TEST_F(DialogsTest, OwnerThatIsNoWindowGivesZero) {
