@@ -179,6 +179,21 @@ TEST_F(DialogsTest, CallbackThatClosesItsDialogAndOpensAnotherKeepsTheNewSlot) {
   EXPECT_EQ(record()->modelessKinds[0], WVT_CALLBACK_FUNCTION);
 }
 
+TEST_F(DialogsTest, ConsoleThatStopsClosesItsModelessDialogs) {
+  memvar("B") = eval("{|h, m, w, l| DLGLOG(h, m, w, l)}");
+  const std::weak_ptr<rt::CodeBlock> block = memvar("B").asBlock();
+  const HWND dialog = openModeless("B");
+  const HWND plain = openModeless("NIL");
+  memvar("B") = Value();
+  ASSERT_TRUE(IsWindow(dialog) && IsWindow(plain));
+  ScriptWindowTest::TearDown();  // the console stops
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_FALSE(IsWindow(plain));
+  EXPECT_EQ(callbackLog().of(WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(block.expired());
+  ScriptWindowTest::SetUp();  // for the fixture's own end
+}
+
 TEST_F(DialogsTest, DialogTimerReachesTheCallback) {
   memvar("A") = dialogTemplateArray(kTitle);
   const HWND dialog = dialogOf(eval("WVT_CREATEDIALOG(A, .T., 'dlglog  ', NIL, 20)"));
