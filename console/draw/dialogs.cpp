@@ -29,6 +29,11 @@ namespace {
 using rt::Args;
 using rt::Value;
 
+// The portable callback rules name the record's callback kinds.
+static_assert(DRAW_CALLBACK_NONE == WVT_CALLBACK_NONE);
+static_assert(DRAW_CALLBACK_FUNCTION == WVT_CALLBACK_FUNCTION);
+static_assert(DRAW_CALLBACK_BLOCK == WVT_CALLBACK_BLOCK);
+
 enum class Table { Modeless, Modal };
 
 // One slot of one table, by reference into the record.
