@@ -49,6 +49,33 @@ void registerOnce() {
   (void)done;
 }
 
+// About ten seconds of 20 ms ticks.
+constexpr int kGiveUpTicks = 500;
+
+struct DialogSearch {
+  const char* title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK matchDialog(HWND window, LPARAM lParam) {
+  auto& search = *reinterpret_cast<DialogSearch*>(lParam);
+  char className[16] = {}, text[256] = {};
+  GetClassNameA(window, className, sizeof className);
+  GetWindowTextA(window, text, sizeof text);
+  if (std::string(className) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  if (search.title && std::string(text) != search.title) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+// A dialog of this thread with the title (any title when null). Other test programs
+// on the same display open dialogs of the same titles at the same time.
+HWND threadDialog(const char* title) {
+  DialogSearch search{title};
+  EnumThreadWindows(GetCurrentThreadId(), matchDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 std::map<UINT_PTR, DialogDriver*>& drivers() {
   static std::map<UINT_PTR, DialogDriver*> live;
   return live;
@@ -107,12 +134,18 @@ void CALLBACK DialogDriver::tick(HWND, UINT, UINT_PTR id, DWORD) {
   auto it = drivers().find(id);
   if (it == drivers().end()) return;
   DialogDriver& d = *it->second;
-  HWND dialog = FindWindowA("#32770", d.title_.c_str());
-  if (!dialog) return;
-  d.found_ = dialog;
+  HWND dialog = threadDialog(d.title_.c_str());
+  if (!dialog && ++d.ticks_ < kGiveUpTicks) return;
   KillTimer(nullptr, d.timer_);
   drivers().erase(it);
   d.timer_ = 0;
+  if (!dialog) {
+    // Never found: close whatever dialog this thread runs, so that a modal call
+    // returns and the test fails instead of hanging.
+    if (HWND stray = threadDialog(nullptr)) PostMessageA(stray, WM_CLOSE, 0, 0);
+    return;
+  }
+  d.found_ = dialog;
   d.action_(dialog);
 }
 

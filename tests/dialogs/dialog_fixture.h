@@ -37,9 +37,10 @@ std::string dialogTemplate(const std::string& title);
 // The same as a WvtDialogTemplate array.
 rt::Value dialogTemplateArray(const std::string& title);
 
-// Acts on the dialog of a title as soon as it exists, from a thread timer that the
-// modal loop dispatches: posts it a message, or runs an action on it. Stops when it
-// has acted, or when it goes away.
+// Acts on this thread's dialog of a title as soon as it exists, from a thread timer
+// that the modal loop dispatches: posts it a message, or runs an action on it. Stops
+// when it has acted, or when it goes away; when no such dialog comes up within about
+// ten seconds it closes whatever dialog the thread shows, and found() stays null.
 class DialogDriver {
  public:
   using Action = std::function<void(HWND dialog)>;
@@ -55,6 +56,7 @@ class DialogDriver {
   std::string title_;
   Action action_;
   UINT_PTR timer_ = 0;
+  int ticks_ = 0;
   HWND found_ = nullptr;
 };
 

@@ -26,9 +26,18 @@ class DialogTest(E2ETestCase):
         dialog = zemra_e2e.find_window("Zemra e2e dialog", timeout=20)
         # The block is still running inside the dialog: the command after it waits.
         self.assertIsNone(client.wait_trace(r"^Client:\s+\d+\s+BLK$", timeout=1))
-        dialog.focus()
-        dialog.key("Return")
-        self.assertIsNotNone(zemra_e2e.find_window("Zemra dialog result 1", timeout=20))
+        # A key pressed while the dialog is still taking the focus can go astray:
+        # press again until the result shows.
+        result = None
+        for _ in range(10):
+            dialog.focus()
+            dialog.key("Return")
+            try:
+                result = zemra_e2e.find_window("Zemra dialog result 1", timeout=2)
+                break
+            except TimeoutError:
+                pass
+        self.assertIsNotNone(result, "the dialog did not end with OK")
         self.assertIsNotNone(client.wait_trace(r"^Client:\s+\d+\s+CRS$"), "the CRS never came")
         traces = [re.sub(r"\s+", " ", line) for line in client.traces()
                   if line.startswith("Client:")]
