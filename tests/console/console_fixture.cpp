@@ -7,7 +7,6 @@
 #include "runtime/core/platform.h"
 #include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
-#include "runtime/terminal/modules.h"
 #include "runtime/terminal/terminal.h"
 #include "tests/console/test_platform.h"
 
@@ -58,7 +57,6 @@ void registerTestModules() {
                                  {"WVT_PAINT", onPaint}});
   wvt_RegisterDriver();
   wvt_RegisterScriptModule();
-  rt::registerRuntimeFunctions();
 }
 
 ConsoleTerminal::ConsoleTerminal(const Options& options) {

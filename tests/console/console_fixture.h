@@ -31,7 +31,8 @@ CalloutLog& calloutLog();
 
 // What the console's test programs register from their main, as a program's entry
 // does: the platform, the call-outs that record into calloutLog(), the console
-// driver and its wrappers, the runtime's functions.
+// driver and its wrappers. The main registers the runtime's functions after these
+// and whatever else the program links.
 void registerTestModules();
 // The platform the tests run on (it keeps the debug-output lines).
 rt::PortablePlatform& testPlatform();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "runtime/core/state.h"
+#include "runtime/terminal/modules.h"
 #include "tests/console/console_fixture.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   wvt_test::registerTestModules();
+  rt::registerRuntimeFunctions();
   rt::markStartState();  // what each test's fixture returns to
   return RUN_ALL_TESTS();
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds a libFuzzer target with clang and runs it.
-#   tools/fuzz/run.sh client|runtime [seconds]     (default 600)
-# client fuzzes the command stream, runtime the code-block compiler and evaluator.
+#   tools/fuzz/run.sh client|runtime|dialogs [seconds]     (default 600)
+# client fuzzes the command stream, runtime the code-block compiler and evaluator,
+# dialogs the dialog template compiler and the check of templates sent as bytes.
 # The working corpus lives in build/fuzz/<subject>-corpus, seeded from the subject's
 # corpus/; new findings (crash-*, leak-*, timeout-*) land in build/fuzz/.
 set -euo pipefail
@@ -9,8 +10,9 @@ subject=${1:-}
 case "$subject" in
   client) target=client_command_fuzzer dict=command.dict max_len=16384 ;;
   runtime) target=runtime_block_fuzzer dict=block.dict max_len=2048 ;;
+  dialogs) target=dialogs_template_fuzzer dict=template.dict max_len=4096 ;;
   *)
-    echo "usage: $0 client|runtime [seconds]" >&2
+    echo "usage: $0 client|runtime|dialogs [seconds]" >&2
     exit 2
     ;;
 esac
