@@ -10,7 +10,8 @@
 #   (DISCOVERY_MODE PRE_TEST) by running it under Wine through the cross-compiling
 #   emulator; its stdout and stderr are switched to binary mode so that the test list
 #   carries no carriage returns;
-# - native: sanitizers come from the preset; tests are discovered after the build.
+# - native: sanitizers come from the preset; tests are discovered after the build, and
+#   the test <target>.whole_shuffled runs the whole program once, shuffled.
 # DISPLAY and WINEPREFIX come from the environment (scripts/test sets them).
 # The target exists after the call, so further target_* calls may follow.
 
@@ -37,6 +38,14 @@ function(zemra_add_gtest target)
       DISCOVERY_TIMEOUT 120)
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    # The whole program once more, all its tests in one process in a random order
+    # (the seed is in the output), under AddressSanitizer's watch for stack frames
+    # used after their return: a test that leaves a reference to its frame in global
+    # state, or that leans on what an earlier test left, fails here. CTest's runs of
+    # one test per process cannot show that.
+    add_test(NAME ${target}.whole_shuffled COMMAND ${target} --gtest_shuffle)
+    set_tests_properties(${target}.whole_shuffled PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=detect_stack_use_after_return=1" LABELS shuffled TIMEOUT 300)
   endif()
 endfunction()
 
