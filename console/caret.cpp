@@ -39,7 +39,7 @@ void wvt_PlaceCaret(WvtWindow* record) {
   if (height == 0) {
     if (record->caretExists && !record->caretHidden) {
       HideCaret(window);
-      record->caretHidden = 1;
+      record->caretHidden = true;
     }
     return;
   }
@@ -48,18 +48,18 @@ void wvt_PlaceCaret(WvtWindow* record) {
       !record->caretExists) {
     record->caretHeight = height;
     record->caretWidth = record->cellWidth;
-    record->caretExists = CreateCaret(window, nullptr, record->cellWidth, std::abs(height)) ? 1 : 0;
+    record->caretExists = CreateCaret(window, nullptr, record->cellWidth, std::abs(height));
   }
   if (!record->caretExists) return;
   const POINT origin = wvt_CellToPoint(record, col, row);
   const int top = height < 0 ? origin.y : origin.y + record->cellHeight - height;
   SetCaretPos(origin.x, top);
   ShowCaret(window);
-  record->caretHidden = 0;
+  record->caretHidden = false;
 }
 
 void wvt_DropCaret(WvtWindow* record) {
   if (!record->caretExists) return;
   DestroyCaret();
-  record->caretExists = 0;
+  record->caretExists = false;
 }

@@ -177,7 +177,7 @@ void wvt_Redraw(rt::Terminal* terminal, int row, int col, int count) {
     const RECT pixels = wvt_CellRectToPixels(record, col, row, col + count - 1, row);
     InvalidateRect(record->windowHandle, &pixels, FALSE);
   } else {
-    record->windowWanted = 1;
+    record->windowWanted = true;
   }
 }
 

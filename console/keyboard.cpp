@@ -97,7 +97,7 @@ LRESULT keyDown(WvtWindow* record, UINT message, WPARAM wParam, LPARAM lParam) {
   const int virtualKey = static_cast<int>(wParam);
   const int scan = scanCode(lParam);
   const bool alt = held(VK_MENU);
-  record->ignoreNextChar = 0;
+  record->ignoreNextChar = false;
 
   if (const KeyRow* row = findRow(WvtKeyTable, virtualKey)) {
     if (virtualKey == VK_F4 && record->altF4Closes && alt) {
@@ -116,14 +116,14 @@ LRESULT keyDown(WvtWindow* record, UINT message, WPARAM wParam, LPARAM lParam) {
   } else if (scan == SCAN_BREAK) {
     if (ctrl) {
       wvt_QueueKey(record, WVTEV_CTRL_BREAK);
-      record->ignoreNextChar = 1;
+      record->ignoreNextChar = true;
     } else {
       DefWindowProcA(record->windowHandle, message, wParam, lParam);
     }
   } else if (ctrl && shift && scan == SCAN_SLASH) {
     wvt_QueueKey(record, 309);
   } else if (const KeyRow* op = findRow(WvtKeypadTable, virtualKey); op && (alt || ctrl)) {
-    if (alt) record->ignoreNextChar = 1;
+    if (alt) record->ignoreNextChar = true;
     putRow(record, *op);
   } else if (record->shortcuts) {
     return passOn(record, message, wParam, lParam);
@@ -171,13 +171,13 @@ LRESULT wvt_HandleKeyboard(WvtWindow* record, UINT message, WPARAM wParam, LPARA
       return keyDown(record, message, wParam, lParam);
     case WM_CHAR:
       if (!record->ignoreNextChar) character(record, wParam, lParam);
-      record->ignoreNextChar = 0;
+      record->ignoreNextChar = false;
       return 0;
     case WM_SYSCHAR:
       if (!record->ignoreNextChar) {
         wvt_QueueKey(record, WvtAltScanTable.lookup(scanCode(lParam), static_cast<int>(wParam)));
       }
-      record->ignoreNextChar = 0;
+      record->ignoreNextChar = false;
       return 0;
     default:
       return 0;

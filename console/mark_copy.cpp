@@ -44,7 +44,7 @@ RECT wvt_SelectionCells(const WvtWindow* record) {
 }
 
 void wvt_SelectStart(WvtWindow* record, int x, int y) {
-  record->selecting = 1;
+  record->selecting = true;
   record->selectAnchorX = record->selectCurrentX = x;
   record->selectAnchorY = record->selectCurrentY = y;
   record->selectLastRect = RECT{0, 0, 0, 0};
@@ -77,8 +77,8 @@ std::string wvt_SelectionText(WvtWindow* record, const RECT& cells) {
 }
 
 void wvt_SelectEnd(WvtWindow* record) {
-  record->selectArmed = 0;
-  record->selecting = 0;
+  record->selectArmed = false;
+  record->selecting = false;
   // The repaint removes the highlight before the text is read.
   RedrawWindow(record->windowHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   std::string text = wvt_SelectionText(record, wvt_SelectionCells(record));

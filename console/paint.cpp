@@ -65,7 +65,7 @@ bool copiesFromMemoryBitmap(const WvtWindow* record) {
 }
 
 void copyFromMemoryBitmap(WvtWindow* record, const RECT& rect) {
-  if (!record->focusLost) record->focusGained = 0;
+  if (!record->focusLost) record->focusGained = false;
   wvt_CopyFromMemoryBitmap(record, rect);
   ValidateRect(record->windowHandle, &rect);
 }
@@ -89,7 +89,7 @@ void paintCells(WvtWindow* record, HDC dc, const RECT& rect) {
 
 void afterPaint(WvtWindow* record) {
   if (!record->firstPaintDone) {
-    record->firstPaintDone = 1;
+    record->firstPaintDone = true;
   } else {
     wvt_CallOut(record->callouts.paint, {});
   }

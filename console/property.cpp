@@ -70,7 +70,7 @@ void sizePixels(WvtInfoCall& call) {
   if (height <= 0) return;
   // A maximised window keeps filling the work area; otherwise the new size stays put.
   int centre = w->centreWindow;
-  w->centreWindow = w->maximised ? 1 : 0;
+  w->centreWindow = w->maximised;
   setMode(call, cellQuotient(height, w->cellHeight), cellQuotient(width, w->cellWidth));
   w->centreWindow = centre;
 }

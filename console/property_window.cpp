@@ -27,7 +27,7 @@ void giveIconToWindow(WvtWindow* w) {
 void replaceIcon(WvtInfoCall& call, HICON icon, bool owned) {
   WvtWindow* w = call.record;
   HICON old = w->iconOwned ? w->icon : nullptr;
-  w->iconOwned = owned ? 1 : 0;
+  w->iconOwned = owned;
   w->icon = icon;
   if (call.hasWindow()) giveIconToWindow(w);
   if (old && old != icon) DestroyIcon(old);
@@ -107,14 +107,14 @@ void wvt_InfoMarkMenu(WvtInfoCall& call) {
       if (!menu) return;
     }
     w->markMenuText = text;
-    w->markMenuEnabled = 1;
+    w->markMenuEnabled = true;
     if (menu) {
       ModifyMenuA(menu, WVT_MENU_MARK_COPY, MF_BYCOMMAND | MF_STRING | MF_ENABLED,
                   WVT_MENU_MARK_COPY, w->markMenuText.c_str());
     }
     return;
   }
-  call.answer(Value::logical(w->markMenuEnabled != 0));
+  call.answer(Value::logical(w->markMenuEnabled));
   if (!call.hasNew()) return;
   int enabled = wvt_InfoFlag(call.newValue()) ? 1 : 0;
   if (enabled == w->markMenuEnabled) return;
@@ -128,7 +128,7 @@ void wvt_InfoMarkMenu(WvtInfoCall& call) {
 
 void wvt_InfoResizable(WvtInfoCall& call) {
   WvtWindow* w = call.record;
-  call.answer(Value::logical(w->resizable != 0));
+  call.answer(Value::logical(w->resizable));
   if (!call.hasNew()) return;
   int resizable = wvt_InfoFlag(call.newValue()) ? 1 : 0;
   if (resizable == w->resizable) return;
@@ -144,7 +144,7 @@ void wvt_InfoResizable(WvtInfoCall& call) {
 
 void wvt_InfoClosable(WvtInfoCall& call) {
   WvtWindow* w = call.record;
-  call.answer(Value::logical(w->closable != 0));
+  call.answer(Value::logical(w->closable));
   if (!call.hasNew()) return;
   int closable = wvt_InfoFlag(call.newValue()) ? 1 : 0;
   if (closable == w->closable) return;
@@ -181,7 +181,7 @@ void wvt_InfoMoveCells(WvtInfoCall& call) {
 void wvt_InfoCreateParams(WvtInfoCall& call) {
   const Value& params = call.newValue();
   if (call.hasWindow() || wvt_InfoLength(params) != 9) return;
-  WvtCreateParams* p = call.record->createParams;
+  WvtCreateParams* p = call.record->createParams.get();
   if (!p) return;
   int32_t* numbers[] = {&p->exStyle, &p->style, &p->x, &p->y, &p->width, &p->height};
   for (size_t k = 0; k < 6; ++k) {
@@ -193,8 +193,8 @@ void wvt_InfoCreateParams(WvtInfoCall& call) {
   if (wvt_InfoElement(params, 9).isLogical()) {
     p->rowColUnits = wvt_InfoElement(params, 9).asLogical();
   }
-  p->configured = 1;
-  call.record->centreWindow = 0;
+  p->configured = true;
+  call.record->centreWindow = false;
 }
 
 void wvt_InfoEnableWindow(WvtInfoCall& call) { enableWindowOf(call, WVTPROP_ENABLE_WINDOW); }

@@ -23,10 +23,10 @@ void windowHandle(WvtInfoCall& call) {
 
 void centre(WvtInfoCall& call) {
   WvtWindow* w = call.record;
-  call.answer(Value::logical(w->centreWindow != 0));
+  call.answer(Value::logical(w->centreWindow));
   if (!call.hasNew2()) return;
   const Value& argument = call.newValue2();
-  w->centreWindow = wvt_InfoFlag(wvt_InfoElement(argument, 1)) ? 1 : 0;
+  w->centreWindow = wvt_InfoFlag(wvt_InfoElement(argument, 1));
   if (call.hasWindow() && wvt_InfoFlag(wvt_InfoElement(argument, 2))) wvt_SizeWindowToGrid(w);
 }
 

@@ -40,7 +40,7 @@ void restyle(HWND window, LONG style, UINT flags) {
 // The driver's own maximise: the font or the grid is fitted to the work area and
 // the window keeps its normal show state.
 void maximise(WvtWindow* record) {
-  record->maximised = 1;
+  record->maximised = true;
   refit(record);
   wvt_ResizeMemoryBitmap(record);
   restyle(record->windowHandle, WVT_MAXIMISED_STYLE, WVT_RESTYLE_FLAGS);
@@ -50,14 +50,14 @@ void maximise(WvtWindow* record) {
 
 void enterSizeMove(WvtWindow* record) {
   if (record->maximised) {
-    record->maximised = 0;
+    record->maximised = false;
     restyle(record->windowHandle, WS_OVERLAPPEDWINDOW, WVT_RESTYLE_FLAGS | SWP_FRAMECHANGED);
   }
-  record->inSizeMove = 1;
+  record->inSizeMove = true;
 }
 
 void exitSizeMove(WvtWindow* record) {
-  record->inSizeMove = 0;
+  record->inSizeMove = false;
   wvt_ResizeMemoryBitmap(record);
   wvt_RaiseNotifier(record, WVT_NOTIFY_RESIZED);
   wvt_QueueKey(record, WVTEV_RESIZED);
@@ -94,10 +94,10 @@ LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_SIZE:
       if (record->inSizeMove) {
         if (!record->sizeGuard) {
-          record->sizeGuard = 1;
+          record->sizeGuard = true;
           refit(record);
         }
-        record->sizeGuard = 0;
+        record->sizeGuard = false;
       }
       return 0;
 
@@ -108,11 +108,11 @@ LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_SETFOCUS:
       wvt_PlaceCaret(record);
       if (record->guiMode) {
-        record->focusGained = 1;
-        record->focusLost = 0;
+        record->focusGained = true;
+        record->focusLost = false;
       }
       if (!record->firstFocusDone) {
-        record->firstFocusDone = 1;
+        record->firstFocusDone = true;
       } else {
         wvt_CallOut(record->callouts.setFocus, {handleValue(window)});
       }
@@ -120,7 +120,7 @@ LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARA
 
     case WM_KILLFOCUS:
       wvt_DropCaret(record);
-      if (record->guiMode) record->focusLost = 1;
+      if (record->guiMode) record->focusLost = true;
       wvt_CallOut(record->callouts.killFocus, {handleValue(window)});
       return 0;
 
@@ -153,7 +153,7 @@ LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARA
 
     case WM_SYSCOMMAND:
       if (wParam == WVT_MENU_MARK_COPY) {
-        record->selectArmed = 1;
+        record->selectArmed = true;
         return 0;
       }
       if (wParam == SC_MAXIMIZE) {

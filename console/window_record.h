@@ -13,7 +13,9 @@
 #include <ocidl.h>  // IPicture
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "runtime/core/symbols.h"
 #include "runtime/core/value.h"
@@ -95,6 +97,32 @@ using WvtSetLayeredProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
 // ---------------------------------------------------------------------------
 
+// Owns one GDI object (a pen, a brush): deletes it when it is replaced or reset, and
+// at the latest with the record. It reads as the handle itself, so it goes wherever
+// the handle does. The record's teardown (wvt_DropDrawingObjects) resets the record's
+// objects in their order, after the DCs have given them back.
+template <typename Handle>
+class WvtGdiObject {
+ public:
+  WvtGdiObject() = default;
+  ~WvtGdiObject() { reset(); }
+  WvtGdiObject(const WvtGdiObject&) = delete;
+  WvtGdiObject& operator=(const WvtGdiObject&) = delete;
+
+  operator Handle() const { return handle_; }
+  Handle get() const { return handle_; }
+  // Deletes the object held (unless it is `handle`) and holds `handle`.
+  void reset(Handle handle = nullptr) {
+    if (handle_ && handle_ != handle) DeleteObject(handle_);
+    handle_ = handle;
+  }
+  // Gives the object up without deleting it.
+  Handle release() { return std::exchange(handle_, nullptr); }
+
+ private:
+  Handle handle_ = nullptr;
+};
+
 // Window creation parameters; only the property interface sets them, and only
 // before the window exists.
 struct WvtCreateParams {
@@ -105,9 +133,9 @@ struct WvtCreateParams {
   int32_t width = CW_USEDEFAULT;
   int32_t height = CW_USEDEFAULT;
   rt::Value parentTerminal;  // a held terminal object handle, or NIL
-  int32_t visible = 0;
-  int32_t rowColUnits = 0;  // 1: x, y are the parent's row and column, width/height rows/cols
-  int32_t configured = 0;   // 1 once the property interface stored parameters
+  bool visible = false;
+  bool rowColUnits = false;  // x, y are the parent's row and column, width/height rows/cols
+  bool configured = false;   // once the property interface stored parameters
 };
 
 // Script functions called back by name; each is looked up once per record with the
@@ -143,14 +171,14 @@ struct WvtWindow {
                           WVT_DEFAULT_PALETTE[12], WVT_DEFAULT_PALETTE[13], WVT_DEFAULT_PALETTE[14],
                           WVT_DEFAULT_PALETTE[15]};
 
-  int32_t caretExists = 0;
-  int32_t caretHidden = 1;
+  bool caretExists = false;
+  bool caretHidden = true;
   int32_t caretHeight = 0;  // negative: the caret sits at the top of the cell
   int32_t caretWidth = 0;
 
   int32_t mouseCol = 0;
   int32_t mouseRow = 0;
-  int32_t mouseMoveEvents = 1;
+  bool mouseMoveEvents = true;
 
   int32_t keyRing[WVT_KEY_RING_SIZE] = {};
   int32_t keyWrite = 0;
@@ -159,7 +187,7 @@ struct WvtWindow {
 
   int32_t cellWidth = 8;
   int32_t cellHeight = 16;
-  int32_t fixedPitch = 0;
+  bool fixedPitch = false;
   int32_t columnWidths[WVT_MAX_COLS] = {};  // ExtTextOutA advances; first `cols` hold cellWidth
 
   int32_t fontHeight = 16;
@@ -170,34 +198,34 @@ struct WvtWindow {
   HFONT font = nullptr;  // owned
 
   HWND windowHandle = nullptr;
-  int32_t windowWanted = 0;  // drawn while no window existed: the next Refresh creates it
+  bool windowWanted = false;  // drawn while no window existed: the next Refresh creates it
 
   const rt::CodePage* inputCodePage = nullptr;
   uint8_t inputTable[256] = {};    // terminal byte -> host byte; identity after creation
   uint8_t displayTable[256] = {};  // host byte -> terminal byte; identity after creation
 
   HICON icon = nullptr;
-  int32_t iconOwned = 0;
+  bool iconOwned = false;
   int32_t fontCharset = 255;  // OEM_CHARSET: also selects the OEM conversions
-  int32_t win9x = 0;
-  int32_t altF4Closes = 0;
-  int32_t centreWindow = 1;
-  int32_t ignoreNextChar = 0;
-  int32_t maximised = 0;
-  int32_t selecting = 0;
-  int32_t selectArmed = 0;
-  int32_t resizable = 1;
-  int32_t markMenuEnabled = 1;
+  bool win9x = false;
+  bool altF4Closes = false;
+  bool centreWindow = true;
+  bool ignoreNextChar = false;
+  bool maximised = false;
+  bool selecting = false;
+  bool selectArmed = false;
+  bool resizable = true;
+  bool markMenuEnabled = true;
   std::string markMenuText = WVT_MARK_MENU_TEXT;
-  int32_t closable = 1;
+  bool closable = true;
   int32_t resizeMode = 0;  // 0: a user resize fits the font; otherwise rows and columns
   int32_t selectAnchorX = 0;
   int32_t selectAnchorY = 0;
   int32_t selectCurrentX = 0;
   int32_t selectCurrentY = 0;
   RECT selectLastRect = {0, 0, 0, 0};
-  int32_t inSizeMove = 0;
-  int32_t sizeGuard = 0;
+  bool inSizeMove = false;
+  bool sizeGuard = false;
   int32_t paintTop = 0;
   int32_t paintBottom = 0;
   int32_t paintLeft = 0;
@@ -207,30 +235,30 @@ struct WvtWindow {
   HDC compatibleDc = nullptr;
   int32_t lastMenuCommand = 0;
   int32_t menuKey = WVTEV_MENU;
-  int32_t shortcuts = 0;
-  int32_t guiMode = 0;
+  bool shortcuts = false;
+  bool guiMode = false;
   HDC memoryDc = nullptr;
   HBITMAP memoryBitmap = nullptr;
   int32_t memoryWidth = 0;
   int32_t memoryHeight = 0;
-  int32_t firstPaintDone = 0;
-  int32_t firstFocusDone = 0;
-  int32_t focusGained = 0;
-  int32_t focusLost = 0;
+  bool firstPaintDone = false;
+  bool firstFocusDone = false;
+  bool focusGained = false;
+  bool focusLost = false;
 
   WvtCallouts callouts;
 
-  HPEN penWhite = nullptr;
-  HPEN penBlack = nullptr;
-  HPEN penLightGrey = nullptr;
-  HPEN penDarkGrey = nullptr;
-  HPEN penPalette7 = nullptr;
-  HPEN penNull = nullptr;
-  HPEN currentPen = nullptr;
-  HBRUSH currentBrush = nullptr;
-  HBRUSH brushHatch = nullptr;
-  HBRUSH brushBlack = nullptr;
-  HBRUSH brushPalette7 = nullptr;
+  WvtGdiObject<HPEN> penWhite;
+  WvtGdiObject<HPEN> penBlack;
+  WvtGdiObject<HPEN> penLightGrey;
+  WvtGdiObject<HPEN> penDarkGrey;
+  WvtGdiObject<HPEN> penPalette7;
+  WvtGdiObject<HPEN> penNull;
+  WvtGdiObject<HPEN> currentPen;
+  WvtGdiObject<HBRUSH> currentBrush;
+  WvtGdiObject<HBRUSH> brushHatch;
+  WvtGdiObject<HBRUSH> brushBlack;
+  WvtGdiObject<HBRUSH> brushPalette7;
 
   IPicture* pictures[WVT_PICTURE_SLOTS] = {};  // one counted reference per slot
   HFONT userFonts[WVT_PICTURE_SLOTS] = {};
@@ -243,7 +271,7 @@ struct WvtWindow {
 
   int32_t storedNumber = 0;
   HWND tooltip = nullptr;
-  int32_t tooltipActive = 0;
+  bool tooltipActive = false;
 
   // Dialog slots, modeless table then modal table. A callback is a function symbol
   // or a code block; for a code block the block entry holds the same reference.
@@ -256,5 +284,5 @@ struct WvtWindow {
   rt::Value modalBlocks[WVT_DIALOG_SLOTS];
   int32_t modalKinds[WVT_DIALOG_SLOTS] = {};
 
-  WvtCreateParams* createParams = nullptr;  // owned; allocated with the record
+  std::unique_ptr<WvtCreateParams> createParams;  // allocated with the record
 };

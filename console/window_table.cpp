@@ -74,8 +74,8 @@ WvtWindow* wvt_MakeWindowRecord(rt::Terminal* terminal, HINSTANCE instance) {
     delete record;
     return nullptr;
   }
-  record->win9x = win9x ? 1 : 0;
-  record->createParams = new WvtCreateParams{};
+  record->win9x = win9x;
+  record->createParams = std::make_unique<WvtCreateParams>();
   for (int i = 0; i < 256; ++i) {
     record->inputTable[i] = static_cast<uint8_t>(i);
     record->displayTable[i] = static_cast<uint8_t>(i);
@@ -117,27 +117,23 @@ int wvt_WindowCount() {
   return windowTable().count;
 }
 
+// The record's flags, counters and dialog slots start at their member initialisers;
+// what is made here are the objects and the look-ups.
 void wvt_MakeDrawingObjects(WvtWindow* record) {
-  record->inSizeMove = 0;
-
-  record->penWhite = CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
-  record->penBlack = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
-  record->penLightGrey = CreatePen(PS_SOLID, 0, RGB(205, 205, 205));
-  record->penDarkGrey = CreatePen(PS_SOLID, 0, RGB(150, 150, 150));
-  record->penPalette7 = CreatePen(PS_SOLID, 0, record->palette[7]);
-  record->penNull = CreatePen(PS_NULL, 0, 0);
-  record->currentPen = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+  record->penWhite.reset(CreatePen(PS_SOLID, 0, RGB(255, 255, 255)));
+  record->penBlack.reset(CreatePen(PS_SOLID, 0, RGB(0, 0, 0)));
+  record->penLightGrey.reset(CreatePen(PS_SOLID, 0, RGB(205, 205, 205)));
+  record->penDarkGrey.reset(CreatePen(PS_SOLID, 0, RGB(150, 150, 150)));
+  record->penPalette7.reset(CreatePen(PS_SOLID, 0, record->palette[7]));
+  record->penNull.reset(CreatePen(PS_NULL, 0, 0));
+  record->currentPen.reset(CreatePen(PS_SOLID, 0, RGB(0, 0, 0)));
 
   LOGBRUSH hollow{};
   hollow.lbStyle = BS_HOLLOW;
-  record->currentBrush = CreateBrushIndirect(&hollow);
-  record->brushHatch = CreateHatchBrush(HS_DIAGCROSS, RGB(210, 210, 210));
-  record->brushBlack = CreateSolidBrush(RGB(0, 0, 0));
-  record->brushPalette7 = CreateSolidBrush(record->palette[7]);
-
-  record->lastMenuCommand = 0;
-  record->menuKey = WVTEV_MENU;
-  record->shortcuts = 0;
+  record->currentBrush.reset(CreateBrushIndirect(&hollow));
+  record->brushHatch.reset(CreateHatchBrush(HS_DIAGCROSS, RGB(210, 210, 210)));
+  record->brushBlack.reset(CreateSolidBrush(RGB(0, 0, 0)));
+  record->brushPalette7.reset(CreateSolidBrush(record->palette[7]));
 
   WvtCallouts& callouts = record->callouts;
   callouts.paint = rt::findFunctionExact("WVT_PAINT");
@@ -146,9 +142,6 @@ void wvt_MakeDrawingObjects(WvtWindow* record) {
   callouts.mouse = rt::findFunctionExact("WVT_MOUSE");
   callouts.timer = rt::findFunctionExact("WVT_TIMER");
   callouts.key = rt::findFunctionExact("WVT_KEY");
-
-  record->paintTop = record->paintLeft = record->paintBottom = record->paintRight = 0;
-  record->tooltipActive = 0;
 
   if (HMODULE module = LoadLibraryA("msimg32.dll")) {
     auto proc = entryPoint<WvtGradientFillProc>(module, "GradientFill");
@@ -168,21 +161,6 @@ void wvt_MakeDrawingObjects(WvtWindow* record) {
       FreeLibrary(module);
     }
   }
-
-  for (int i = 0; i < WVT_DIALOG_SLOTS; ++i) {
-    record->modelessDialogs[i] = nullptr;
-    record->modelessCallbacks[i] = rt::Value();
-    record->modelessKinds[i] = WVT_CALLBACK_NONE;
-    record->modalDialogs[i] = nullptr;
-    record->modalCallbacks[i] = rt::Value();
-    record->modalKinds[i] = WVT_CALLBACK_NONE;
-  }
-
-  record->guiMode = 0;
-  record->firstPaintDone = 0;
-  record->firstFocusDone = 0;
-  record->focusGained = 0;
-  record->focusLost = 0;
 }
 
 void wvt_DropDrawingObjects(WvtWindow* record) {
@@ -194,17 +172,17 @@ void wvt_DropDrawingObjects(WvtWindow* record) {
   selectStockObjects(record->windowDc);
   selectStockObjects(record->memoryDc);
   selectStockObjects(record->compatibleDc);
-  deleteHandle(record->penWhite);
-  deleteHandle(record->penBlack);
-  deleteHandle(record->penLightGrey);
-  deleteHandle(record->penDarkGrey);
-  deleteHandle(record->penPalette7);
-  deleteHandle(record->penNull);
-  deleteHandle(record->currentPen);
-  deleteHandle(record->currentBrush);
-  deleteHandle(record->brushHatch);
-  deleteHandle(record->brushBlack);
-  deleteHandle(record->brushPalette7);
+  record->penWhite.reset();
+  record->penBlack.reset();
+  record->penLightGrey.reset();
+  record->penDarkGrey.reset();
+  record->penPalette7.reset();
+  record->penNull.reset();
+  record->currentPen.reset();
+  record->currentBrush.reset();
+  record->brushHatch.reset();
+  record->brushBlack.reset();
+  record->brushPalette7.reset();
 
   if (record->windowDc) ReleaseDC(record->windowHandle, record->windowDc);
   record->windowDc = nullptr;
@@ -259,8 +237,7 @@ void wvt_ReleaseWindowRecord(WvtWindow* record) {
   }
 
   if (record->createParams) record->createParams->parentTerminal = rt::Value();
-  delete record->createParams;
-  record->createParams = nullptr;
+  record->createParams.reset();
 
   if (record->windowHandle) DestroyWindow(record->windowHandle);
   record->windowHandle = nullptr;

@@ -12,10 +12,16 @@
 
 namespace {
 
+// The record's DCs give the old object back before it is deleted.
 template <typename Handle>
 void replaceObject(const WvtWindow* w, Handle& held, Handle fresh) {
   draw_DeleteObject(w, held);
   held = fresh;
+}
+template <typename Handle>
+void replaceObject(const WvtWindow* w, WvtGdiObject<Handle>& held, Handle fresh) {
+  draw_DeleteObject(w, held.release());
+  held.reset(fresh);
 }
 
 COLORREF colourArg(const rt::Args& args, int i) {

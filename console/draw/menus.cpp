@@ -77,7 +77,7 @@ rt::Value draw_AttachMenu(rt::Args& args) {
   in.frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
   in.left = outer.left;
   in.top = outer.top;
-  in.centre = w->centreWindow != 0;
+  in.centre = w->centreWindow;
   RECT work{};
   in.haveWorkArea = SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) != 0;
   in.workLeft = work.left;

@@ -61,8 +61,8 @@ rt::Value query(UINT get) {
 rt::Value draw_TooltipSwitch(rt::Args& args) {
   WvtWindow* w = draw_Window();
   if (!w) return rt::Value::logical(false);
-  const bool before = w->tooltipActive != 0;
-  if (args.given(1)) w->tooltipActive = draw_ArgFlag(args, 1) ? 1 : 0;
+  const bool before = w->tooltipActive;
+  if (args.given(1)) w->tooltipActive = draw_ArgFlag(args, 1);
   return rt::Value::logical(before);
 }
 

@@ -10,11 +10,11 @@
 namespace {
 
 // A logical field: returned as it was; replaced when argument 1 is a logical.
-rt::Value logicalSwitch(const rt::Args& args, int32_t WvtWindow::*field) {
+rt::Value logicalSwitch(const rt::Args& args, bool WvtWindow::*field) {
   WvtWindow* w = draw_Window();
   if (!w) return rt::Value::logical(false);
-  const bool before = w->*field != 0;
-  if (args[1].isLogical()) w->*field = args[1].asLogical() ? 1 : 0;
+  const bool before = w->*field;
+  if (args[1].isLogical()) w->*field = args[1].asLogical();
   return rt::Value::logical(before);
 }
 

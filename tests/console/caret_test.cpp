@@ -76,8 +76,8 @@ TEST_F(CaretTest, HeightAndPlaceFollowTheShape) {
     WvtWindow* record = console_.record();
     EXPECT_EQ(record->caretHeight, c.height) << "shape " << c.shape;
     EXPECT_EQ(record->caretWidth, 8);
-    EXPECT_EQ(record->caretExists, 1);
-    EXPECT_EQ(record->caretHidden, 0);
+    EXPECT_TRUE(record->caretExists);
+    EXPECT_FALSE(record->caretHidden);
     const POINT p = caretPosition();
     EXPECT_EQ(p.x, 40);
     EXPECT_EQ(p.y, 32 + c.top) << "shape " << c.shape;
@@ -93,12 +93,12 @@ TEST_F(CaretTest, UnderlineInASmallCellIsOnePixel) {
 
 TEST_F(CaretTest, HiddenShapeHidesTheCaret) {
   cursor(1, 1, 1);
-  ASSERT_EQ(console_.record()->caretHidden, 0);
+  ASSERT_FALSE(console_.record()->caretHidden);
   for (int shape : {0, 5, -1}) {
     cursor(1, 1, 1);
     cursor(1, 1, shape);
     EXPECT_EQ(console_.record()->caretHidden, 1) << "shape " << shape;
-    EXPECT_EQ(console_.record()->caretExists, 1);
+    EXPECT_TRUE(console_.record()->caretExists);
   }
 }
 
@@ -107,10 +107,10 @@ TEST_F(CaretTest, CursorOffScreenHidesAndReturnsWithoutRecreating) {
   const int created = caretsCreated;
   for (const POINT cell : {POINT{80, 0}, POINT{0, 25}, POINT{-1, 0}}) {
     cursor(cell.y, cell.x, 2);
-    EXPECT_EQ(console_.record()->caretHidden, 1);
-    EXPECT_EQ(console_.record()->caretExists, 1);
+    EXPECT_TRUE(console_.record()->caretHidden);
+    EXPECT_TRUE(console_.record()->caretExists);
     cursor(4, 6, 2);
-    EXPECT_EQ(console_.record()->caretHidden, 0);
+    EXPECT_FALSE(console_.record()->caretHidden);
     EXPECT_EQ(caretPosition().x, 48);
   }
   EXPECT_EQ(caretsCreated, created);
@@ -121,9 +121,9 @@ TEST_F(CaretTest, CursorOffScreenHidesAndReturnsWithoutRecreating) {
 TEST_F(CaretTest, LosingTheFocusDestroysTheCaret) {
   cursor(0, 0, 1);
   SendMessageA(console_.window(), WM_KILLFOCUS, 0, 0);
-  EXPECT_EQ(console_.record()->caretExists, 0);
+  EXPECT_FALSE(console_.record()->caretExists);
   SendMessageA(console_.window(), WM_SETFOCUS, 0, 0);
-  EXPECT_EQ(console_.record()->caretExists, 1);
+  EXPECT_TRUE(console_.record()->caretExists);
 }
 
 }  // namespace

@@ -66,10 +66,10 @@ ConsoleTerminal::ConsoleTerminal(const Options& options) {
   rt::installDriver(t, "WVG");
   previousCurrent_ = rt::setCurrentTerminal(t);
   rt::terminalOps(t).Init(t, 0, 1, 2);
-  record()->mouseMoveEvents = options.mouseMoves ? 1 : 0;
+  record()->mouseMoveEvents = options.mouseMoves;
   if (options.hidden) {
-    record()->createParams->configured = 1;
-    record()->createParams->visible = 0;
+    record()->createParams->configured = true;
+    record()->createParams->visible = false;
   }
   if (options.rows != 25 || options.cols != 80) {
     rt::terminalOps(t).SetMode(t, options.rows, options.cols);

@@ -74,7 +74,7 @@ TEST_F(FatalTest, WindowCreationRefused) {
   WNDCLASSA info{};
   ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "Bastrel_WVG_Class", &info));
   // A child window without a parent cannot be created.
-  console.record()->createParams->configured = 1;
+  console.record()->createParams->configured = true;
   console.record()->createParams->style = WS_CHILD;
   console.put(0, 0, "x", 0x07);
   try {

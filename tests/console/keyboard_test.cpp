@@ -42,7 +42,7 @@ class KeyboardTest : public ::testing::TestWithParam<KeyCase> {
   static void SetUpTestSuite() {
     console_ = new ConsoleTerminal;
     console_->createWindow();
-    console_->record()->mouseMoveEvents = 0;  // the pointer is not part of these tests
+    console_->record()->mouseMoveEvents = false;  // the pointer is not part of these tests
   }
   static void TearDownTestSuite() {
     delete console_;
@@ -176,7 +176,7 @@ class TypedCharacterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console_.createWindow();
-    console_.record()->mouseMoveEvents = 0;
+    console_.record()->mouseMoveEvents = false;
     console_.drainKeys();
   }
   std::vector<int> type(UINT character) {
@@ -214,7 +214,7 @@ TEST_F(TypedCharacterTest, UnhandledKeyDownGoesToTheSystemOnlyWithShortcuts) {
   WvtWindow* record = console_.record();
   const LPARAM lParam = 1 | (0x2A << 16);
   EXPECT_EQ(wvt_HandleKeyboard(record, WM_KEYDOWN, VK_SHIFT, lParam), 0);
-  record->shortcuts = 1;
+  record->shortcuts = true;
   // DefWindowProcA answers 0 for a plain key-down; the result stays 0 or 1.
   EXPECT_EQ(wvt_HandleKeyboard(record, WM_KEYDOWN, VK_SHIFT, lParam), 0);
   EXPECT_TRUE(console_.drainKeys().empty());

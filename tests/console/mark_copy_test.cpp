@@ -68,8 +68,8 @@ TEST_F(MarkCopyTest, DragCopiesWholeCellsRowByRow) {
     SCOPED_TRACE(c.what);
     drag(c.x0, c.y0, c.x1, c.y1);
     EXPECT_EQ(wvt_GetClipboardText(CF_OEMTEXT), c.expected);
-    EXPECT_EQ(record()->selectArmed, 0);
-    EXPECT_EQ(record()->selecting, 0);
+    EXPECT_FALSE(record()->selectArmed);
+    EXPECT_FALSE(record()->selecting);
   }
 }
 

@@ -89,7 +89,7 @@ TEST_F(MouseTest, PositionIsTheCellOfTheLastClientMessage) {
 TEST_F(MouseTest, MoveFilterAndArmedSelection) {
   send(WM_MOUSEMOVE, 0, 8, 16);
   takeKeys();
-  record()->mouseMoveEvents = 0;
+  record()->mouseMoveEvents = false;
   send(WM_MOUSEMOVE, 0, 80, 80);
   send(WM_NCMOUSEMOVE, HTCAPTION, 80, 80);
   EXPECT_TRUE(takeKeys().empty());
@@ -99,7 +99,7 @@ TEST_F(MouseTest, MoveFilterAndArmedSelection) {
   EXPECT_EQ(position().x, 10);
 
   SendMessageA(window, WM_SYSCOMMAND, WVT_MENU_MARK_COPY, 0);
-  EXPECT_EQ(record()->selectArmed, 1);
+  EXPECT_TRUE(record()->selectArmed);
   send(WM_MOUSEMOVE, 0, 16, 16);
   send(WM_MOUSEMOVE, MK_LBUTTON, 24, 16);
   EXPECT_EQ(takeKeys(), (std::vector<int>{1001, 1011})) << "armed: moves are reported";
@@ -108,7 +108,7 @@ TEST_F(MouseTest, MoveFilterAndArmedSelection) {
   send(WM_MOUSEMOVE, MK_LBUTTON, 40, 40);
   send(WM_LBUTTONUP, 0, 40, 40);
   EXPECT_TRUE(takeKeys().empty()) << "a selection queues nothing";
-  EXPECT_EQ(record()->selectArmed, 0);
+  EXPECT_FALSE(record()->selectArmed);
   send(WM_MOUSEMOVE, 0, 16, 16);
   EXPECT_TRUE(takeKeys().empty()) << "disarmed again: moves are filtered";
 }

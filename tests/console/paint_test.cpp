@@ -143,9 +143,9 @@ TEST_F(PaintTest, DisplayTableTranslatesEveryCharacter) {
 
 TEST_F(PaintTest, AdvanceWidthsOnlyWithoutAnExactlyFixedPitchFont) {
   WvtWindow* record = console_.record();
-  record->fixedPitch = 0;
+  record->fixedPitch = false;
   repaint(RECT{0, 0, 8, 16});
-  record->fixedPitch = 1;
+  record->fixedPitch = true;
   repaint(RECT{0, 0, 8, 16});
   ASSERT_EQ(textCalls.size(), 2u);
   EXPECT_TRUE(textCalls[0].widths);
@@ -154,8 +154,8 @@ TEST_F(PaintTest, AdvanceWidthsOnlyWithoutAnExactlyFixedPitchFont) {
 
 TEST_F(PaintTest, PixelsOfTheMemoryBitmapShowThePalette) {
   WvtWindow* record = console_.record();
-  record->guiMode = 1;  // runs are mirrored into the memory bitmap
-  record->focusLost = record->focusGained = 0;
+  record->guiMode = true;  // runs are mirrored into the memory bitmap
+  record->focusLost = record->focusGained = false;
   const struct {
     int col;
     uint8_t colour;
@@ -177,8 +177,8 @@ TEST_F(PaintTest, PixelsOfTheMemoryBitmapShowThePalette) {
 
 TEST_F(PaintTest, ForegroundPixelsUseTheTextColour) {
   WvtWindow* record = console_.record();
-  record->guiMode = 1;
-  record->focusLost = record->focusGained = 0;
+  record->guiMode = true;
+  record->focusLost = record->focusGained = false;
   // A solid glyph in every font: the underscore's bar or the block's fill. Count
   // pixels of the text colour in the cell of a character that has ink.
   console_.put(0, 0, "M", 0x1E);
@@ -200,8 +200,8 @@ TEST_F(PaintTest, OemFontDrawsBoxAndBlockCharacters) {
   ReleaseDC(console_.window(), probe);
   if (charset != OEM_CHARSET)
     GTEST_SKIP() << "the prefix has no OEM font (scripts/setup): " << charset;
-  record->guiMode = 1;
-  record->focusLost = record->focusGained = 0;
+  record->guiMode = true;
+  record->focusLost = record->focusGained = false;
   console_.put(0, 0, "\xDB\xC4", 0x1E);  // full block, horizontal line
   repaint(RECT{0, 0, 16, 16});
   int block = 0;
@@ -220,17 +220,17 @@ TEST_F(PaintTest, OemFontDrawsBoxAndBlockCharacters) {
 
 TEST_F(PaintTest, FocusAwayInGuiModeCopiesFromTheMemoryBitmap) {
   WvtWindow* record = console_.record();
-  record->guiMode = 1;
-  record->focusLost = 1;
+  record->guiMode = true;
+  record->focusLost = true;
   const int paints = wvt_test::calloutLog().paints;
   repaintAll();
   EXPECT_TRUE(textCalls.empty());
   EXPECT_EQ(wvt_test::calloutLog().paints, paints);
-  record->focusLost = 0;
-  record->focusGained = 1;
+  record->focusLost = false;
+  record->focusGained = true;
   repaintAll();
   EXPECT_TRUE(textCalls.empty());
-  EXPECT_EQ(record->focusGained, 0);
+  EXPECT_FALSE(record->focusGained);
   repaintAll();
   EXPECT_EQ(textCalls.size(), 2 * 25u);
 }
@@ -239,7 +239,7 @@ TEST(PaintCalloutTest, FirstPaintMakesNoCalloutLaterOnesDo) {
   ConsoleTerminal console;
   wvt_test::calloutLog().clear();
   console.createWindow();  // creation paints once
-  EXPECT_EQ(console.record()->firstPaintDone, 1);
+  EXPECT_TRUE(console.record()->firstPaintDone);
   EXPECT_EQ(wvt_test::calloutLog().paints, 0);
   InvalidateRect(console.window(), nullptr, FALSE);
   UpdateWindow(console.window());

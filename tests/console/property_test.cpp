@@ -288,7 +288,7 @@ TEST_F(PropertyTest, SystemMenuItemsWithAWindow) {
   char item[32] = {};
   GetMenuStringA(GetSystemMenu(window, FALSE), WVT_MENU_MARK_COPY, item, sizeof item, MF_BYCOMMAND);
   EXPECT_STREQ(item, "Select");
-  EXPECT_EQ(record()->markMenuEnabled, 1);
+  EXPECT_TRUE(record()->markMenuEnabled);
 }
 
 TEST_F(PropertyTest, ResizableChangesTheFrame) {
@@ -365,16 +365,16 @@ TEST_F(PropertyTest, CreationParametersOnlyBeforeTheWindow) {
 
   info(WVTPROP_CREATE_PARAMS, {array({Value(), num(WS_OVERLAPPEDWINDOW), num(30), num(40), num(500),
                                       text("x"), Value(), flag(true), num(1)})});
-  WvtCreateParams* p = record()->createParams;
-  EXPECT_EQ(p->configured, 1);
+  WvtCreateParams* p = record()->createParams.get();
+  EXPECT_TRUE(p->configured);
   EXPECT_EQ(p->exStyle, 0);
   EXPECT_EQ(p->x, 30);
   EXPECT_EQ(p->y, 40);
   EXPECT_EQ(p->width, 500);
   EXPECT_EQ(p->height, CW_USEDEFAULT) << "a text is not a number";
-  EXPECT_EQ(p->visible, 1);
+  EXPECT_TRUE(p->visible);
   EXPECT_EQ(p->rowColUnits, 0) << "a number is not a logical";
-  EXPECT_EQ(record()->centreWindow, 0);
+  EXPECT_FALSE(record()->centreWindow);
 
   HWND window = showWindow();
   ASSERT_NE(window, nullptr);
@@ -382,7 +382,7 @@ TEST_F(PropertyTest, CreationParametersOnlyBeforeTheWindow) {
   info(WVTPROP_CREATE_PARAMS,
        {array({num(0), num(0), num(1), num(2), num(3), num(4), Value(), flag(false), flag(true)})});
   EXPECT_EQ(p->x, 30) << "nothing changes once the window exists";
-  EXPECT_EQ(p->rowColUnits, 0);
+  EXPECT_FALSE(p->rowColUnits);
 }
 
 // A 16 x 16 icon file of one colour, written beside the test.
@@ -418,7 +418,7 @@ TEST_F(PropertyTest, IconsFromFilesAndResources) {
   std::string path = writeIconFile();
   Value before = info(WVTPROP_ICON_FILE, {text(path)});
   EXPECT_NE(record()->icon, nullptr);
-  EXPECT_EQ(record()->iconOwned, 1);
+  EXPECT_TRUE(record()->iconOwned);
   EXPECT_EQ(show(before), show(num(reinterpret_cast<intptr_t>(record()->icon))))
       << "the icon is taken after the change";
 
@@ -430,7 +430,7 @@ TEST_F(PropertyTest, IconsFromFilesAndResources) {
   Value resource = info(WVTPROP_ICON_RESOURCE, {num(1)});
   ICONINFO iconInfo;
   EXPECT_FALSE(GetIconInfo(fileIcon, &iconInfo)) << "the owned icon was destroyed";
-  EXPECT_EQ(record()->iconOwned, 0);
+  EXPECT_FALSE(record()->iconOwned);
   EXPECT_EQ(show(resource), show(num(reinterpret_cast<intptr_t>(record()->icon))));
   EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_SMALL, 0)),
             record()->icon);

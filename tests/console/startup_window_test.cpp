@@ -30,8 +30,8 @@ TEST_F(StartupWindowTest, SymbolStartsTheWindowHidden) {
 
 TEST_F(StartupWindowTest, ConfiguredVisibleWindowIsShownAllTheSame) {
   wvt_test::ConsoleTerminal console;
-  console.record()->createParams->configured = 1;
-  console.record()->createParams->visible = 1;
+  console.record()->createParams->configured = true;
+  console.record()->createParams->visible = true;
   console.createWindow();
   EXPECT_TRUE(IsWindowVisible(console.window()));
 }

@@ -53,10 +53,10 @@ TEST_F(WindowActionTest, WithoutAWindowOnlyCentringAndKeysAct) {
   EXPECT_EQ(record()->windowHandle, nullptr);
 
   EXPECT_EQ(show(act(WVTACT_CENTRE, array({flag(false), flag(true)}))), "L:T");
-  EXPECT_EQ(record()->centreWindow, 0);
+  EXPECT_FALSE(record()->centreWindow);
   EXPECT_EQ(show(act(WVTACT_CENTRE)), "L:F") << "an absent argument changes nothing";
   EXPECT_EQ(show(act(WVTACT_CENTRE, array({num(1)}))), "L:F");
-  EXPECT_EQ(record()->centreWindow, 1);
+  EXPECT_TRUE(record()->centreWindow);
   EXPECT_EQ(show(act(WVTACT_CENTRE, flag(true))), "L:T");
   EXPECT_EQ(record()->centreWindow, 0) << "a logical is not an array";
 
@@ -115,7 +115,7 @@ TEST_F(WindowActionTest, ShowStates) {
   act(WVTACT_SHOW_STATE, num(WVTSHOW_MAXIMIZE));
   EXPECT_TRUE(IsZoomed(window));
   act(WVTACT_SHOW_STATE, num(WVTSHOW_NORMAL));
-  record()->resizable = 0;
+  record()->resizable = false;
   act(WVTACT_SHOW_STATE, num(WVTSHOW_MAXIMIZE));
   EXPECT_FALSE(IsZoomed(window)) << "a window that may not be resized is restored instead";
   act(WVTACT_SHOW_STATE, num(7));

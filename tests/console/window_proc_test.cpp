@@ -76,9 +76,9 @@ class WindowProcTest : public ::testing::Test {
 TEST(WindowFocusTest, FirstFocusMakesNoCalloutLaterOnesDo) {
   ConsoleTerminal console;
   calloutLog().clear();
-  ASSERT_EQ(console.record()->firstFocusDone, 0);
+  ASSERT_FALSE(console.record()->firstFocusDone);
   console.createWindow();  // the new window takes the focus
-  EXPECT_EQ(console.record()->firstFocusDone, 1);
+  EXPECT_TRUE(console.record()->firstFocusDone);
   EXPECT_TRUE(calloutLog().focus.empty());
   HWND window = console.window();
   wvt_ConsoleProc(window, WM_SETFOCUS, 0, 0);
@@ -157,7 +157,7 @@ TEST_F(WindowProcTest, MaximiseIsTheDriversOwn) {
   setNotifier("{|e| WVTTEST_NOTE(e)}");
   EXPECT_EQ(send(WM_SYSCOMMAND, SC_MAXIMIZE), 0);
   WvtWindow* record = console_.record();
-  EXPECT_EQ(record->maximised, 1);
+  EXPECT_TRUE(record->maximised);
   EXPECT_FALSE(IsZoomed(console_.window()));
   const LONG style = GetWindowLongA(console_.window(), GWL_STYLE);
   EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
@@ -170,7 +170,7 @@ TEST_F(WindowProcTest, MaximiseIsTheDriversOwn) {
   EXPECT_GT(record->cellHeight, 16);
   // The next size-move loop restores the normal style.
   send(WM_ENTERSIZEMOVE);
-  EXPECT_EQ(record->maximised, 0);
+  EXPECT_FALSE(record->maximised);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(console_.window(), GWL_STYLE)) & WS_OVERLAPPEDWINDOW,
             static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
   send(WM_EXITSIZEMOVE);
@@ -178,21 +178,21 @@ TEST_F(WindowProcTest, MaximiseIsTheDriversOwn) {
 
 TEST_F(WindowProcTest, MaximiseWithOtherBitsGoesToTheSystem) {
   send(WM_SYSCOMMAND, SC_MAXIMIZE | 2);
-  EXPECT_EQ(console_.record()->maximised, 0);
+  EXPECT_FALSE(console_.record()->maximised);
   EXPECT_TRUE(console_.drainKeys().empty());
 }
 
 TEST_F(WindowProcTest, MarkAndCopyItemArmsTheSelection) {
   EXPECT_EQ(send(WM_SYSCOMMAND, 1000), 0);
-  EXPECT_EQ(console_.record()->selectArmed, 1);
+  EXPECT_TRUE(console_.record()->selectArmed);
 }
 
 TEST_F(WindowProcTest, SizeMoveLoopEndsWithResizeEventAndKey) {
   setNotifier("{|e| WVTTEST_NOTE(e)}");
   send(WM_ENTERSIZEMOVE);
-  EXPECT_EQ(console_.record()->inSizeMove, 1);
+  EXPECT_TRUE(console_.record()->inSizeMove);
   send(WM_EXITSIZEMOVE);
-  EXPECT_EQ(console_.record()->inSizeMove, 0);
+  EXPECT_FALSE(console_.record()->inSizeMove);
   EXPECT_EQ(notes, std::vector<int>{5});
   EXPECT_EQ(console_.drainKeys(), std::vector<int>{1101});
 }
@@ -210,7 +210,7 @@ TEST_F(WindowProcTest, SizeChangesRefitOnlyInsideTheSizeMoveLoop) {
   send(WM_ENTERSIZEMOVE);
   SetWindowPos(window, nullptr, 0, 0, width + 160, height + 100, SWP_NOMOVE | SWP_NOZORDER);
   send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 500));
-  EXPECT_EQ(console_.record()->sizeGuard, 0);
+  EXPECT_FALSE(console_.record()->sizeGuard);
   EXPECT_EQ(console_.record()->cellWidth, 10);
   send(WM_EXITSIZEMOVE);
 }
@@ -234,7 +234,7 @@ TEST_F(WindowProcTest, MessagesOfUnknownWindowsGoToTheDefaultProcedure) {
   HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
   EXPECT_EQ(wvt_ConsoleProc(other, WM_SYSCOMMAND, 1000, 0), 0);
-  EXPECT_EQ(console_.record()->selectArmed, 0);
+  EXPECT_FALSE(console_.record()->selectArmed);
   DestroyWindow(other);
 }
 

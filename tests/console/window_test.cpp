@@ -59,7 +59,7 @@ TEST(WindowRecordTest, FreshRecordHasItsDefaults) {
   EXPECT_EQ(record->cols, 80);
   EXPECT_EQ(record->fontCharset, 255);
   EXPECT_EQ(record->markMenuText, "Mark and Copy");
-  EXPECT_EQ(record->caretHidden, 1);
+  EXPECT_TRUE(record->caretHidden);
   EXPECT_EQ(record->createParams->style, static_cast<int32_t>(WS_OVERLAPPEDWINDOW));
   EXPECT_EQ(record->createParams->width, CW_USEDEFAULT);
   EXPECT_EQ(record->windowHandle, nullptr);
@@ -70,6 +70,26 @@ TEST(WindowRecordTest, FreshRecordHasItsDefaults) {
   EXPECT_NE(record->callouts.key, nullptr);
   EXPECT_NE(record->callouts.paint, nullptr);
   EXPECT_EQ(record->callouts.mouse, nullptr);
+}
+
+TEST(WindowRecordTest, GdiObjectHolderDeletesWhatItHolds) {
+  const HPEN first = CreatePen(PS_SOLID, 0, RGB(1, 2, 3));
+  const HPEN second = CreatePen(PS_SOLID, 0, RGB(4, 5, 6));
+  const HPEN kept = CreatePen(PS_SOLID, 0, RGB(7, 8, 9));
+  {
+    WvtGdiObject<HPEN> pen;
+    pen.reset(first);
+    pen.reset(first);  // the same object again: still held, not deleted
+    EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_PEN));
+    pen.reset(second);
+    EXPECT_EQ(GetObjectType(first), 0u) << "replaced: deleted";
+    EXPECT_EQ(static_cast<HPEN>(pen), second);
+    pen.release();
+    pen.reset(kept);
+    EXPECT_EQ(GetObjectType(second), static_cast<DWORD>(OBJ_PEN)) << "given up: not deleted";
+  }
+  EXPECT_EQ(GetObjectType(kept), 0u) << "deleted with its holder";
+  DeleteObject(second);
 }
 
 TEST(WindowRecordTest, ReleasedSlotsAreReusedFromTheLowest) {
@@ -163,7 +183,7 @@ TEST(DriverTest, SetModeBeforeTheWindowOnlyStoresTheSize) {
   EXPECT_FALSE(rt::terminalOps(t).GetScreenCell(t, 0, 100, &cell));
   console.refresh();  // nothing pending: no window
   EXPECT_EQ(console.window(), nullptr);
-  EXPECT_EQ(console.record()->windowWanted, 0);
+  EXPECT_FALSE(console.record()->windowWanted);
 }
 
 TEST(DriverTest, SetModeRefusesMoreThan256RowsOrColumns) {
@@ -304,7 +324,7 @@ TEST(WindowSizeTest, NegativeFontWidthForcesTheCellWidth) {
   console.record()->fontWidth = -10;
   console.createWindow();
   EXPECT_EQ(console.record()->cellWidth, 10);
-  EXPECT_EQ(console.record()->fixedPitch, 0);
+  EXPECT_FALSE(console.record()->fixedPitch);
   EXPECT_EQ(clientRect(console.window()).right, 800);
 }
 
@@ -327,8 +347,8 @@ TEST(WindowSizeTest, GridLargerThanTheWorkAreaGetsASmallerFont) {
   // The re-fit fills the window as it was created: make that the whole screen, so
   // that a font of 6 x 12 pixels (the smallest OEM size) fits.
   WvtCreateParams& params = *console.record()->createParams;
-  params.configured = 1;
-  params.visible = 1;
+  params.configured = true;
+  params.visible = true;
   params.width = GetSystemMetrics(SM_CXSCREEN);
   params.height = GetSystemMetrics(SM_CYSCREEN);
   console.createWindow();
@@ -587,15 +607,15 @@ TEST(WindowCreateTest, ParentTerminalPlacesTheWindowInCellUnits) {
   parent.createWindow();
   ConsoleTerminal child;
   WvtCreateParams& params = *child.record()->createParams;
-  params.configured = 1;
-  params.visible = 1;
+  params.configured = true;
+  params.visible = true;
   params.parentTerminal = rt::terminalHandle(parent.terminal());
-  params.rowColUnits = 1;
+  params.rowColUnits = true;
   params.x = 2;        // parent row
   params.y = 3;        // parent column
   params.width = 10;   // rows
   params.height = 20;  // columns
-  child.record()->centreWindow = 0;
+  child.record()->centreWindow = false;
   child.createWindow();
   ASSERT_NE(child.window(), nullptr);
   EXPECT_EQ(child.record()->rows, 10);
@@ -612,8 +632,8 @@ TEST(WindowCreateTest, ParentTerminalPlacesTheWindowInCellUnits) {
 TEST(WindowCreateTest, MissingParentCreatesATopLevelWindow) {
   ConsoleTerminal child;
   WvtCreateParams& params = *child.record()->createParams;
-  params.configured = 1;
-  params.visible = 1;
+  params.configured = true;
+  params.visible = true;
   params.parentTerminal = rt::Value::integer(5);  // not a terminal object
   child.createWindow();
   ASSERT_NE(child.window(), nullptr);

@@ -61,7 +61,7 @@ TEST_F(WrappersTest, MarkersAndValuesWithoutAWindow) {
     std::vector<rt::CallArg> args(c.args.begin(), c.args.end());
     EXPECT_EQ(show(rt::callByName(c.name, std::span<rt::CallArg>(args))), c.expected);
   }
-  EXPECT_EQ(record()->centreWindow, 1);
+  EXPECT_TRUE(record()->centreWindow);
   EXPECT_EQ(record()->windowHandle, nullptr);
 }
 
@@ -93,7 +93,7 @@ TEST_F(WrappersTest, TitleAndWindowStateWithAWindow) {
   call("WVT_SHOW");
   EXPECT_EQ(show(call("WVT_SETALTF4CLOSE")), "L:T") << "a missing flag is a present NIL";
   EXPECT_NE(GetMenuState(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
-  EXPECT_EQ(record()->altF4Closes, 0);
+  EXPECT_FALSE(record()->altF4Closes);
 }
 
 TEST_F(WrappersTest, PaletteWrappers) {
@@ -229,7 +229,7 @@ TEST_F(WrappersTest, TimersTickIntoTheTimerCallout) {
 TEST_F(WrappersTest, SetIconChoosesTheRequest) {
   call("WVT_SETICON", {num(5)});
   EXPECT_NE(record()->icon, nullptr);
-  EXPECT_EQ(record()->iconOwned, 0);
+  EXPECT_FALSE(record()->iconOwned);
 
   record()->icon = nullptr;
   call("WVT_SETICON", {Value(), text("WVTTESTICON")});
@@ -237,7 +237,7 @@ TEST_F(WrappersTest, SetIconChoosesTheRequest) {
 
   call("WVT_SETICON", {text("no such file.ico")});
   EXPECT_EQ(record()->icon, nullptr) << "a text alone names an icon file";
-  EXPECT_EQ(record()->iconOwned, 1);
+  EXPECT_TRUE(record()->iconOwned);
 
   call("WVT_SETICON", {num(5)});
   HICON resource = record()->icon;
@@ -257,7 +257,7 @@ TEST_F(WrappersTest, CentreWindowDefaults) {
   GetWindowRect(window, &frame);
   EXPECT_GT(frame.left, 0);
   call("WVT_CENTERWINDOW", {flag(false)});
-  EXPECT_EQ(record()->centreWindow, 0);
+  EXPECT_FALSE(record()->centreWindow);
 }
 
 }  // namespace

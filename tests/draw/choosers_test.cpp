@@ -141,7 +141,7 @@ TEST_F(TooltipTest, SwitchAndToolForCells) {
   EXPECT_EQ(text1, text0);
 
   EXPECT_EQ(show(invoke(draw_TooltipSwitch, {num(1)})), "L:F") << "a number sets it";
-  EXPECT_EQ(record()->tooltipActive, 1);
+  EXPECT_TRUE(record()->tooltipActive);
   EXPECT_TRUE(
       invoke(draw_TooltipForCells, {num(1), num(2), num(3), num(4), text("Cells")}).isNil());
   std::string text2;

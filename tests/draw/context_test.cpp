@@ -163,10 +163,10 @@ TEST_F(DrawContextTest, MirrorDrawingRepeatsOnTheMemoryBitmapInGuiMode) {
   EXPECT_EQ(draw_Mirrored(record(), paint), 1);
   EXPECT_EQ(drawnOn, (std::vector<HDC>{record()->windowDc}));
   drawnOn.clear();
-  record()->guiMode = 1;
+  record()->guiMode = true;
   EXPECT_EQ(draw_Mirrored(record(), paint), 2);
   EXPECT_EQ(drawnOn, (std::vector<HDC>{record()->windowDc, record()->memoryDc}));
-  record()->guiMode = 0;
+  record()->guiMode = false;
 }
 
 TEST_F(DrawContextTest, CurrentPenAndBrushAreReplacedOnlyWhenCreated) {

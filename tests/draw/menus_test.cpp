@@ -155,17 +155,17 @@ TEST_F(MenusTest, RecordSwitchesChangeOnlyForTheirKindOfArgument) {
   EXPECT_EQ(show(invoke(draw_GuiModeSwitch, {num(1)})), "L:F");
   EXPECT_EQ(w->guiMode, 0) << "a number is not a logical";
   EXPECT_EQ(show(invoke(draw_GuiModeSwitch, {flag(true)})), "L:F");
-  EXPECT_EQ(w->guiMode, 1);
+  EXPECT_TRUE(w->guiMode);
   EXPECT_EQ(show(invoke(draw_GuiModeSwitch, {})), "L:T");
   EXPECT_EQ(show(invoke(draw_GuiModeSwitch, {flag(false)})), "L:T");
-  EXPECT_EQ(w->guiMode, 0);
+  EXPECT_FALSE(w->guiMode);
 
   EXPECT_EQ(show(invoke(draw_ShortcutsSwitch, {flag(true)})), "L:F");
-  EXPECT_EQ(w->shortcuts, 1);
+  EXPECT_TRUE(w->shortcuts);
   EXPECT_EQ(show(invoke(draw_MouseMoveSwitch, {num(0)})), "L:T");
-  EXPECT_EQ(w->mouseMoveEvents, 1);
+  EXPECT_TRUE(w->mouseMoveEvents);
   EXPECT_EQ(show(invoke(draw_MouseMoveSwitch, {flag(false)})), "L:T");
-  EXPECT_EQ(w->mouseMoveEvents, 0);
+  EXPECT_FALSE(w->mouseMoveEvents);
 
   EXPECT_EQ(show(invoke(draw_MenuKeySwitch, {text("5")})), "N:1024");
   EXPECT_EQ(show(invoke(draw_MenuKeySwitch, {num(1030)})), "N:1024");

@@ -250,7 +250,7 @@ std::string PrimitiveTest::writeBitmapFile(const std::string& name, int width, i
 }
 
 void PrimitiveTest::guiMode(bool on) {
-  record()->guiMode = on ? 1 : 0;
+  record()->guiMode = on;
   clear();
 }
 

@@ -39,7 +39,7 @@ int main() {
   rt::installDriver(t, "WVG");
   rt::setCurrentTerminal(t);
   rt::terminalOps(t).Init(t, 0, 1, 2);
-  wvt_WindowOf(t)->mouseMoveEvents = 0;  // keys only: the pointer is not under test
+  wvt_WindowOf(t)->mouseMoveEvents = false;  // keys only: the pointer is not under test
   const std::string text = "Type keys; Esc ends.";
   for (size_t i = 0; i < text.size(); ++i) {
     rt::terminalOps(t).PutCell(t, 0, static_cast<int>(i), 0x1F, 0, static_cast<uint8_t>(text[i]));
