@@ -125,7 +125,6 @@ uint8_t wvt_OemChar(uint8_t byte);
 LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void wvt_PumpMessages(WvtWindow* record);
 bool wvt_RouteDialogMessage(WvtWindow* record, MSG* message);
-void wvt_PaintUpdate(WvtWindow* record, const RECT& rect);
 // WM_PAINT: repaints the window's update region, when it has one.
 void wvt_PaintMessage(WvtWindow* record);
 void wvt_DrawRun(WvtWindow* record, HDC dc, int col, int row, uint8_t colour, const char* bytes,

@@ -80,9 +80,6 @@ void buildLetterTable(uint8_t* table, const char* fromName, const char* toName) 
 
 }  // namespace
 
-// The driver's second marker: registered under no script name, called by nothing.
-[[maybe_unused]] void utilsMarker() {}
-
 bool wvt_RegisterDriver() {
   if (!rt::registerDriver(driverRecord)) return false;
   // BS_GT_WVG_DEFAULT in the symbol table is what makes the terminal layer choose "WVG".

@@ -97,18 +97,6 @@ void afterPaint(WvtWindow* record) {
 
 }  // namespace
 
-void wvt_PaintUpdate(WvtWindow* record, const RECT& rect) {
-  if (copiesFromMemoryBitmap(record)) {
-    copyFromMemoryBitmap(record, rect);
-    return;
-  }
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(record->windowHandle, &paint);
-  paintCells(record, dc, rect);
-  EndPaint(record->windowHandle, &paint);
-  afterPaint(record);
-}
-
 void wvt_PaintMessage(WvtWindow* record) {
   HWND window = record->windowHandle;
   if (copiesFromMemoryBitmap(record)) {

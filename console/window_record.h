@@ -144,7 +144,6 @@ struct WvtCallouts {
   const rt::Function* paint = nullptr;      // "WVT_PAINT"
   const rt::Function* setFocus = nullptr;   // "WVT_SETFOCUS"
   const rt::Function* killFocus = nullptr;  // "WVT_KILLFOCUS"
-  const rt::Function* mouse = nullptr;      // "WVT_MOUSE" (looked up, never called)
   const rt::Function* timer = nullptr;      // "WVT_TIMER"
   const rt::Function* key = nullptr;        // "WVT_KEY"
 };

@@ -139,7 +139,6 @@ void wvt_MakeDrawingObjects(WvtWindow* record) {
   callouts.paint = rt::findFunctionExact("WVT_PAINT");
   callouts.setFocus = rt::findFunctionExact("WVT_SETFOCUS");
   callouts.killFocus = rt::findFunctionExact("WVT_KILLFOCUS");
-  callouts.mouse = rt::findFunctionExact("WVT_MOUSE");
   callouts.timer = rt::findFunctionExact("WVT_TIMER");
   callouts.key = rt::findFunctionExact("WVT_KEY");
 

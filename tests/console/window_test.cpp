@@ -66,10 +66,9 @@ TEST(WindowRecordTest, FreshRecordHasItsDefaults) {
   EXPECT_NE(record->penPalette7, nullptr);
   EXPECT_NE(record->brushHatch, nullptr);
   EXPECT_NE(record->currentBrush, nullptr);
-  // This program defines WVT_KEY and WVT_PAINT but not WVT_MOUSE.
+  // The call-outs that this program defines are found.
   EXPECT_NE(record->callouts.key, nullptr);
   EXPECT_NE(record->callouts.paint, nullptr);
-  EXPECT_EQ(record->callouts.mouse, nullptr);
 }
 
 TEST(WindowRecordTest, GdiObjectHolderDeletesWhatItHolds) {
