@@ -60,13 +60,6 @@ double toneFrequency(double frequency) {
 
 void PortablePlatform::debugOutput(std::string_view line) { debugLines.emplace_back(line); }
 
-std::string PortablePlatform::clipboardText(bool) { return clipboard; }
-
-bool PortablePlatform::setClipboardText(std::string_view text, bool) {
-  clipboard.assign(text);
-  return true;
-}
-
 void PortablePlatform::tone(double, double durationTicks) {
   std::this_thread::sleep_for(std::chrono::duration<double>(toneSeconds(durationTicks)));
 }

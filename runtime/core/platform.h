@@ -12,8 +12,6 @@ namespace rt {
 struct Platform {
   virtual ~Platform() = default;
   virtual void debugOutput(std::string_view line) = 0;       // OutputDebugStringA
-  virtual std::string clipboardText(bool oem) = 0;            // CF_OEMTEXT when oem, else CF_TEXT
-  virtual bool setClipboardText(std::string_view text, bool oem) = 0;
   virtual void tone(double frequency, double durationTicks) = 0;  // returns when the tone ended
   virtual std::string executablePath() = 0;                   // full path of the running program
   virtual void* moduleInstance() = 0;                         // null when not started by the Windows entry
@@ -27,20 +25,17 @@ struct Platform {
   virtual void idleWait(int ms) { sleepMilliseconds(ms); }
 };
 
-// A portable platform: no debug channel (lines are kept in memory), a clipboard of
-// its own, tones that only wait, the standard library's clock. Installed until the
+// A portable platform: no debug channel (lines are kept in memory), tones that only
+// wait, the standard library's clock. Installed until the
 // Windows entry or a test installs another.
 struct PortablePlatform : Platform {
   void debugOutput(std::string_view line) override;
-  std::string clipboardText(bool oem) override;
-  bool setClipboardText(std::string_view text, bool oem) override;
   void tone(double frequency, double durationTicks) override;
   std::string executablePath() override;
   void* moduleInstance() override { return nullptr; }
   void sleepMilliseconds(int ms) override;
   double secondsOfDay() override;
   int32_t today() override;
-  std::string clipboard;
   std::vector<std::string> debugLines;
 };
 

@@ -4,45 +4,11 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstring>
 
 namespace rt::win32 {
 
 void WindowsPlatform::debugOutput(std::string_view line) {
   OutputDebugStringA(std::string(line).c_str());
-}
-
-std::string WindowsPlatform::clipboardText(bool oem) {
-  const UINT format = oem ? CF_OEMTEXT : CF_TEXT;
-  std::string text;
-  if (!IsClipboardFormatAvailable(format) || !OpenClipboard(nullptr)) return text;
-  if (HANDLE data = GetClipboardData(format)) {
-    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-      // The text ends at its first zero byte, and never past the memory block.
-      SIZE_T size = GlobalSize(data);
-      text.assign(bytes, strnlen(bytes, size));
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
-bool WindowsPlatform::setClipboardText(std::string_view text, bool oem) {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  bool done = false;
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    if (char* bytes = static_cast<char*>(GlobalLock(memory))) {
-      std::memcpy(bytes, text.data(), text.size());
-      bytes[text.size()] = '\0';
-      GlobalUnlock(memory);
-      done = SetClipboardData(oem ? CF_OEMTEXT : CF_TEXT, memory) != nullptr;
-    }
-    if (!done) GlobalFree(memory);
-  }
-  CloseClipboard();
-  return done;
 }
 
 // Beep blocks on Windows but returns at once under Wine: the tone's time is waited

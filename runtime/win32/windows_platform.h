@@ -9,8 +9,6 @@ class WindowsPlatform : public Platform {
  public:
   explicit WindowsPlatform(void* moduleInstance) : instance_(moduleInstance) {}
   void debugOutput(std::string_view line) override;
-  std::string clipboardText(bool oem) override;
-  bool setClipboardText(std::string_view text, bool oem) override;
   void tone(double frequency, double durationTicks) override;
   std::string executablePath() override;
   void* moduleInstance() override { return instance_; }

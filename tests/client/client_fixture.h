@@ -20,8 +20,6 @@ namespace client_test {
 
 struct TestPlatform : rt::Platform {
   void debugOutput(std::string_view line) override { debugLines.emplace_back(line); }
-  std::string clipboardText(bool) override { return {}; }
-  bool setClipboardText(std::string_view, bool) override { return false; }
   void tone(double frequency, double duration) override { tones.push_back({frequency, duration}); }
   std::string executablePath() override { return exePath; }
   void* moduleInstance() override { return nullptr; }

@@ -13,6 +13,26 @@
 namespace wvt_test {
 namespace {
 
+// The clipboard text itself, in both formats the console window uses.
+TEST(ClipboardText, RoundTripsInBothFormats) {
+  ClipboardLock lock;
+  ASSERT_TRUE(wvt_PutClipboardText(CF_TEXT, "plain text"));
+  EXPECT_EQ(wvt_GetClipboardText(CF_TEXT), "plain text");
+  ASSERT_TRUE(wvt_PutClipboardText(CF_OEMTEXT, "oem \xB3 text"));
+  EXPECT_EQ(wvt_GetClipboardText(CF_OEMTEXT), "oem \xB3 text");
+  ASSERT_TRUE(wvt_PutClipboardText(CF_TEXT, ""));
+  EXPECT_EQ(wvt_GetClipboardText(CF_TEXT), "");
+}
+
+TEST(ClipboardText, ClipboardWithoutTextReadsEmpty) {
+  ClipboardLock lock;
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_EQ(wvt_GetClipboardText(CF_TEXT), "");
+  EXPECT_EQ(wvt_GetClipboardText(CF_OEMTEXT), "");
+}
+
 class MarkCopyTest : public ScriptWindowTest {
  protected:
   void SetUp() override {

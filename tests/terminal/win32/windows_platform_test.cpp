@@ -1,5 +1,4 @@
-// The Windows platform services: clipboard, tone length, paths, handles, the idle
-// wait.
+// The Windows platform services: tone length, paths, handles, the idle wait.
 #include "runtime/win32/windows_platform.h"
 
 #include <gtest/gtest.h>
@@ -12,43 +11,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The console tests use the clipboard too; this named mutex keeps parallel test
-// programs from interleaving their clipboard steps.
-class ClipboardLock {
- public:
-  ClipboardLock() : mutex_(CreateMutexA(nullptr, FALSE, "wvt_test_clipboard")) {
-    if (mutex_) WaitForSingleObject(mutex_, INFINITE);
-  }
-  ~ClipboardLock() {
-    if (!mutex_) return;
-    ReleaseMutex(mutex_);
-    CloseHandle(mutex_);
-  }
-
- private:
-  HANDLE mutex_;
-};
-
 rt::win32::WindowsPlatform platform(GetModuleHandleA(nullptr));
-
-TEST(WindowsPlatform, ClipboardTextRoundTripsInBothFormats) {
-  ClipboardLock lock;
-  ASSERT_TRUE(platform.setClipboardText("plain text", false));
-  EXPECT_EQ(platform.clipboardText(false), "plain text");
-  ASSERT_TRUE(platform.setClipboardText("oem \xB3 text", true));
-  EXPECT_EQ(platform.clipboardText(true), "oem \xB3 text");
-  ASSERT_TRUE(platform.setClipboardText("", false));
-  EXPECT_EQ(platform.clipboardText(false), "");
-}
-
-TEST(WindowsPlatform, ClipboardWithoutTextReadsEmpty) {
-  ClipboardLock lock;
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  CloseClipboard();
-  EXPECT_EQ(platform.clipboardText(false), "");
-  EXPECT_EQ(platform.clipboardText(true), "");
-}
 
 // The tone routine returns only when the tone's time has passed, also where Beep
 // returns at once and for frequencies the speaker does not play.
