@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/trace.h"
-#include "runtime/terminal/screen.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ void draw_PutStringAttrib(uint16_t top, uint16_t left, uint16_t bottom, uint16_t
   rt::dispBegin();
   forEachCell(top, left, bottom, right, std::min(charsSize, coloursSize),
               [&](int row, int col, size_t k) {
-                return rt::terminalOps(t).PutCell(t, row, col, static_cast<uint8_t>(colours[k]),
-                                                  0, static_cast<unsigned char>(chars[k]));
+                return rt::terminalOps(t).PutCell(t, row, col, static_cast<uint8_t>(colours[k]), 0,
+                                                  static_cast<unsigned char>(chars[k]));
               });
   rt::dispEnd();
   rt::unlockTerminal(t);

@@ -7,14 +7,14 @@
 // of the program's resources are shared and never destroyed.
 #include <windows.h>
 
-#include "console/draw/registration.h"
 #include "console/draw/arguments.h"
 #include "console/draw/context.h"
 #include "console/draw/dialogs.h"
 #include "console/draw/helpers.h"
+#include "console/draw/registration.h"
 #include "runtime/core/args.h"
-#include "runtime/core/value.h"
 #include "runtime/core/symbols.h"
+#include "runtime/core/value.h"
 
 namespace {
 

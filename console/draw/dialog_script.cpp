@@ -5,14 +5,14 @@
 // would.
 #include <array>
 
-#include "console/draw/registration.h"
 #include "console/console_script.h"
 #include "console/draw/dialog_template.h"
+#include "console/draw/registration.h"
 #include "console/draw/script_access.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
-#include "runtime/core/value.h"
 #include "runtime/core/symbols.h"
+#include "runtime/core/value.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // to turn pixels into dialog units; public script functions.
 #include <windows.h>
 
-#include "console/draw/registration.h"
 #include "console/draw/arguments.h"
 #include "console/draw/helpers.h"
+#include "console/draw/registration.h"
 #include "runtime/core/args.h"
 #include "runtime/core/symbols.h"
 

@@ -9,7 +9,6 @@
 // The dialog procedures find a dialog's slot by its handle, each time they need it:
 // a callback may close its own dialog, or open another that takes the freed slot,
 // while it runs.
-#include "console/draw/registration.h"
 #include "console/draw/dialogs.h"
 
 #include <windows.h>
@@ -21,10 +20,11 @@
 #include "console/draw/context.h"
 #include "console/draw/dialog_callback.h"
 #include "console/draw/dialog_template.h"
+#include "console/draw/registration.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
-#include "runtime/core/value.h"
 #include "runtime/core/symbols.h"
+#include "runtime/core/value.h"
 
 namespace {
 

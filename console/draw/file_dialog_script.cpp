@@ -7,14 +7,14 @@
 // nFilterIndex (by reference: the chosen filter index comes back through it).
 #include <string>
 
-#include "console/draw/registration.h"
 #include "console/console_script.h"
 #include "console/draw/file_dialog_text.h"
+#include "console/draw/registration.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
+#include "runtime/core/symbols.h"
 #include "runtime/core/value.h"
 #include "runtime/library/text_tools.h"
-#include "runtime/core/symbols.h"
 
 namespace {
 

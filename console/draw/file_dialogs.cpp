@@ -11,14 +11,14 @@
 
 #include <string>
 
-#include "console/draw/registration.h"
 #include "console/draw/arguments.h"
 #include "console/draw/context.h"
 #include "console/draw/dialogs.h"
 #include "console/draw/file_dialog_text.h"
+#include "console/draw/registration.h"
 #include "runtime/core/args.h"
-#include "runtime/core/value.h"
 #include "runtime/core/symbols.h"
+#include "runtime/core/value.h"
 
 namespace {
 

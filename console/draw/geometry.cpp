@@ -1,9 +1,9 @@
-#include "console/draw/registration.h"
 #include "console/draw/geometry.h"
 
 #include <initializer_list>
 
 #include "console/draw/context.h"
+#include "console/draw/registration.h"
 #include "runtime/core/args.h"
 #include "runtime/core/symbols.h"
 

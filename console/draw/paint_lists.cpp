@@ -1,8 +1,8 @@
-#include "console/draw/registration.h"
 #include "console/draw/paint_lists.h"
 
 #include "console/console_script.h"
 #include "console/draw/arguments.h"
+#include "console/draw/registration.h"
 #include "runtime/compiler/compiler.h"
 #include "runtime/compiler/operators.h"
 #include "runtime/core/args.h"

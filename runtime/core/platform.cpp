@@ -1,9 +1,9 @@
 // The installed platform and the portable one used until another is installed.
+#include "runtime/core/platform.h"
+
 #include <chrono>
 #include <ctime>
 #include <thread>
-
-#include "runtime/core/platform.h"
 
 namespace rt {
 namespace {

@@ -11,13 +11,13 @@ namespace rt {
 
 struct Platform {
   virtual ~Platform() = default;
-  virtual void debugOutput(std::string_view line) = 0;       // OutputDebugStringA
+  virtual void debugOutput(std::string_view line) = 0;            // OutputDebugStringA
   virtual void tone(double frequency, double durationTicks) = 0;  // returns when the tone ended
-  virtual std::string executablePath() = 0;                   // full path of the running program
-  virtual void* moduleInstance() = 0;                         // null when not started by the Windows entry
+  virtual std::string executablePath() = 0;  // full path of the running program
+  virtual void* moduleInstance() = 0;        // null when not started by the Windows entry
   virtual void sleepMilliseconds(int ms) = 0;
-  virtual double secondsOfDay() = 0;                          // local time of day, with milliseconds
-  virtual int32_t today() = 0;                                // local date as a day number
+  virtual double secondsOfDay() = 0;  // local time of day, with milliseconds
+  virtual int32_t today() = 0;        // local date as a day number
   // The process's standard input (0), output (1) and error (2) handle.
   virtual intptr_t standardHandle(int which) { return which; }
   // Waits up to ms milliseconds, returning early when input for the program arrives
@@ -47,7 +47,6 @@ double toneFrequency(double frequency);
 // The day number of a calendar date as the runtime counts dates (the Julian day
 // number: 1 January 2000 is 2451545); platforms use it for today().
 int32_t civilDayNumber(int year, int month, int day);
-
 
 // The installed platform (never null once the runtime has started).
 Platform& platform();

@@ -9,11 +9,11 @@
 
 #include "client/client_module.h"
 #include "client_fixture.h"
+#include "runtime/core/args.h"
+#include "runtime/core/calls.h"
+#include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"
-#include "runtime/core/args.h"
-#include "runtime/core/symbols.h"
-#include "runtime/core/calls.h"
 
 namespace client_test {
 namespace {
@@ -309,9 +309,8 @@ TEST_F(ReceiveTest, ShortCellBufferRestoresOnlyItsCompleteCells) {
 
 TEST_F(ReceiveTest, HeaderClaimingAHugeRectangleRestoresWhatTheBufferHolds) {
   const std::string chars = deflated("XY");
-  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" +
-                     std::to_string(chars.size()) + "</E?>" + chars + deflated("\x1C") +
-                     "</E?></SCR>"));
+  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" + std::to_string(chars.size()) +
+                     "</E?>" + chars + deflated("\x1C") + "</E?></SCR>"));
   EXPECT_EQ(rowText(0).substr(0, 3), "XY ");
   EXPECT_EQ(cell(0, 1).colour, 0x1C);
   EXPECT_TRUE(errors_.empty());

@@ -30,7 +30,6 @@ rt::Value dialogOwner(rt::Args& a) {
   return rt::Value::integer(reinterpret_cast<intptr_t>(GetWindow(dialog, GW_OWNER)));
 }
 
-
 // About ten seconds of 20 ms ticks.
 constexpr int kGiveUpTicks = 500;
 

@@ -12,7 +12,6 @@
 #include "tests/dialogs/template_bytes.h"
 #include "tests/runtime/core_fixture.h"
 
-
 namespace {
 
 using rt::Value;

@@ -17,7 +17,6 @@
 #include "tests/dialogs/template_bytes.h"
 #include "tests/runtime/core_fixture.h"
 
-
 namespace {
 
 using dialog_test::Bytes;

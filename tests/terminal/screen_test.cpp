@@ -1,11 +1,12 @@
 // Screen services: output at a position, save and restore of rectangles, scroll,
 // boxes, console output.
+#include "runtime/terminal/screen.h"
+
 #include <string>
 
-#include "tests/terminal/terminal_fixture.h"
-#include "runtime/terminal/driver.h"
-#include "runtime/terminal/screen.h"
 #include "runtime/terminal/colour.h"
+#include "runtime/terminal/driver.h"
+#include "tests/terminal/terminal_fixture.h"
 
 namespace {
 
@@ -72,7 +73,12 @@ TEST_F(TerminalTest, RestoreOfAShortBufferEndsInsideALaterRow) {
   rt::writeAt(2, 0, "....");
   rt::writeAt(3, 0, "....");
   // A 2 x 3 rectangle but four cells: the second row gets only its first cell.
-  rt::restoreRect(2, 0, 3, 2, std::string("a\x07" "b\x07" "c\x07" "d\x07", 8));
+  rt::restoreRect(2, 0, 3, 2,
+                  std::string("a\x07"
+                              "b\x07"
+                              "c\x07"
+                              "d\x07",
+                              8));
   EXPECT_EQ(rowText(2).substr(0, 4), "abc.");
   EXPECT_EQ(rowText(3).substr(0, 4), "d...");
 }

@@ -17,8 +17,8 @@ void Report(const char* name, WPARAM wp, LPARAM lp, bool is_char) {
   if (is_char) {
     std::snprintf(line, sizeof(line), "%s ch=0x%02x\n", name, static_cast<unsigned>(wp));
   } else {
-    std::snprintf(line, sizeof(line), "%s vk=0x%02x scan=0x%02x\n", name,
-                  static_cast<unsigned>(wp), static_cast<unsigned>((lp >> 16) & 0xFF));
+    std::snprintf(line, sizeof(line), "%s vk=0x%02x scan=0x%02x\n", name, static_cast<unsigned>(wp),
+                  static_cast<unsigned>((lp >> 16) & 0xFF));
   }
   OutputDebugStringA(line);
 }
@@ -60,8 +60,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   wc.lpszClassName = "ZemraKeyLogger";
   if (!RegisterClassA(&wc)) return 2;
   const char* title = __argc > 1 ? __argv[1] : "Zemra key logger";
-  HWND hwnd = CreateWindowExA(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 100, 100, 320,
-                              200, nullptr, nullptr, instance, nullptr);
+  HWND hwnd = CreateWindowExA(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 100, 100, 320, 200,
+                              nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 3;
   ShowWindow(hwnd, show == SW_HIDE ? SW_SHOWNORMAL : show);
   UpdateWindow(hwnd);

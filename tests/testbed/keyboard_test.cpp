@@ -1,9 +1,8 @@
 // Test bed: key presses without X events. The modifier state is set with
 // SetKeyboardState, the key message is posted, and the message loop's
 // TranslateMessage produces the same character message a real press gives.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -49,8 +48,8 @@ class TestbedKeyboard : public ::testing::TestWithParam<KeyCase> {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "ZemraTestbedKeys";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    hwnd_ = CreateWindowExA(0, wc.lpszClassName, "Zemra testbed keys", WS_OVERLAPPEDWINDOW, 60,
-                            60, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    hwnd_ = CreateWindowExA(0, wc.lpszClassName, "Zemra testbed keys", WS_OVERLAPPEDWINDOW, 60, 60,
+                            200, 100, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(hwnd_, nullptr);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
   }

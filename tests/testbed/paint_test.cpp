@@ -1,8 +1,7 @@
 // Test bed: a window on the X display, text drawn with ExtTextOutA in the OEM
 // character set into a memory DC, and the pixels read back.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <initializer_list>
 #include <ostream>
@@ -31,8 +30,8 @@ class MemorySurface {
     HDC screen = GetDC(nullptr);
     dc_ = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_),
-                               nullptr, 0);
+    bitmap_ =
+        CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     old_bitmap_ = SelectObject(dc_, bitmap_);
   }
   ~MemorySurface() {
@@ -97,8 +96,8 @@ class TestbedPaint : public ::testing::Test {
     SetBkColor(surface_.dc(), kBack);
     SetBkMode(surface_.dc(), OPAQUE);
     RECT r = CellRect(col, row, static_cast<int>(text.size()));
-    ASSERT_TRUE(ExtTextOutA(surface_.dc(), r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r,
-                            text.data(), static_cast<UINT>(text.size()), nullptr));
+    ASSERT_TRUE(ExtTextOutA(surface_.dc(), r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.data(),
+                            static_cast<UINT>(text.size()), nullptr));
   }
   RECT CellRect(int col, int row, int cols = 1) const {
     return RECT{col * cell_w_, row * cell_h_, (col + cols) * cell_w_, (row + 1) * cell_h_};
@@ -117,8 +116,8 @@ TEST(TestbedWindow, CreatesAndShowsAWindowOnTheDisplay) {
   wc.lpszClassName = "ZemraTestbedPaint";
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Zemra testbed paint", WS_OVERLAPPEDWINDOW,
-                              40, 40, 320, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Zemra testbed paint", WS_OVERLAPPEDWINDOW, 40,
+                              40, 320, 200, nullptr, nullptr, wc.hInstance, nullptr);
   ASSERT_NE(hwnd, nullptr);
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);

@@ -14,7 +14,9 @@
 //      workingset=<bytes>"
 //   (F11 is also sent as its key line, like any key).
 #include <winsock2.h>
+// after winsock2.h, which must come first
 #include <windows.h>
+// after windows.h, which it needs
 #include <psapi.h>
 
 #include <cstdio>
@@ -73,8 +75,8 @@ void reportResources() {
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu\n",
-               gdiObjects(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
+  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu\n", gdiObjects(),
+               GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
                static_cast<unsigned long>(memory.PagefileUsage),
                static_cast<unsigned long>(memory.WorkingSetSize));
   std::fflush(stderr);

@@ -9,6 +9,7 @@
 // Run under Wine, for example:
 //   wine build/win32/tools/bench/client/block_read_bench.exe [blocks] [block bytes]
 #include <winsock2.h>
+// after winsock2.h, which must come first
 #include <windows.h>
 
 #include <array>
@@ -19,11 +20,11 @@
 #include <thread>
 
 #include "client/connection.h"
-#include "tests/console/import_patch.h"
 #include "runtime/core/args.h"
-#include "runtime/core/symbols.h"
 #include "runtime/core/calls.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/symbols.h"
+#include "tests/console/import_patch.h"
 
 namespace {
 
