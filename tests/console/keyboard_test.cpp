@@ -8,10 +8,12 @@
 
 #include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
+#include "tests/console/default_proc_recorder.h"
 
 namespace {
 
 using wvt_test::ConsoleTerminal;
+using wvt_test::DefaultProcRecorder;
 using wvt_test::Modifiers;
 
 constexpr Modifiers kNone{};
@@ -213,10 +215,18 @@ TEST_F(TypedCharacterTest, InputCodePageReplacesTheOemConversion) {
 TEST_F(TypedCharacterTest, UnhandledKeyDownGoesToTheSystemOnlyWithShortcuts) {
   WvtWindow* record = console_.record();
   const LPARAM lParam = 1 | (0x2A << 16);
+  DefaultProcRecorder defaultProc;
+  ASSERT_TRUE(defaultProc.patched());
   EXPECT_EQ(wvt_HandleKeyboard(record, WM_KEYDOWN, VK_SHIFT, lParam), 0);
+  EXPECT_TRUE(defaultProc.callsFor(console_.window()).empty()) << "without shortcuts";
   record->shortcuts = true;
   // DefWindowProcA answers 0 for a plain key-down; the result stays 0 or 1.
   EXPECT_EQ(wvt_HandleKeyboard(record, WM_KEYDOWN, VK_SHIFT, lParam), 0);
+  const auto calls = defaultProc.callsFor(console_.window());
+  ASSERT_EQ(calls.size(), 1u) << "with shortcuts the key goes to the system";
+  EXPECT_EQ(calls[0].message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(calls[0].wParam, static_cast<WPARAM>(VK_SHIFT));
+  EXPECT_EQ(calls[0].lParam, lParam);
   EXPECT_TRUE(console_.drainKeys().empty());
 }
 

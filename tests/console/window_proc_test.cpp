@@ -18,6 +18,7 @@
 #include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "tests/console/console_fixture.h"
+#include "tests/console/default_proc_recorder.h"
 
 namespace {
 
@@ -225,9 +226,22 @@ TEST_F(WindowProcTest, TrayClickRestoresOnlyOnRightButtonUp) {
 }
 
 TEST_F(WindowProcTest, UnhandledMessagesGoToTheDefaultProcedure) {
-  EXPECT_EQ(send(WM_GETTEXTLENGTH), DefWindowProcA(console_.window(), WM_GETTEXTLENGTH, 0, 0));
+  wvt_test::DefaultProcRecorder defaultProc;
+  ASSERT_TRUE(defaultProc.patched());
+  const UINT unknown = WM_APP + 7;
+  const LRESULT length = send(WM_GETTEXTLENGTH);
+  EXPECT_EQ(send(unknown, 3, 4), 0);
+  // WM_DESTROY stays with the console: the record goes with the terminal, not here.
   EXPECT_EQ(send(WM_DESTROY), 0);
   EXPECT_TRUE(IsWindow(console_.window()));
+  const auto calls = defaultProc.callsFor(console_.window());
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].message, static_cast<UINT>(WM_GETTEXTLENGTH));
+  EXPECT_EQ(calls[0].result, length) << "the default procedure's answer is the window's";
+  EXPECT_GT(length, 0) << "the title's length";
+  EXPECT_EQ(calls[1].message, unknown);
+  EXPECT_EQ(calls[1].wParam, 3u);
+  EXPECT_EQ(calls[1].lParam, 4);
 }
 
 TEST_F(WindowProcTest, MessagesOfUnknownWindowsGoToTheDefaultProcedure) {
