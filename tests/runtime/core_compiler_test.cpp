@@ -102,7 +102,6 @@ TEST_F(CompilerTest, ExpressionValues) {
       {"a := {1, 2}, a[1] += 5", "N:6"},
       {"EVAL({|a, b| a * b}, 6, 7)", "N:42"},
       {"EVAL({|| })", "U:"},
-      {"EVAL({|x| {|y| x + y}}, 2):EVAL", "U:"},
       {"EVAL(EVAL({|x| {|y| x + y}}, 2), 3)", "N:5"},
       {"M->q := 3, q", "N:3"},
       {"VALTYPE(NIL)", "C:U"},
@@ -111,9 +110,7 @@ TEST_F(CompilerTest, ExpressionValues) {
     clearMemvars();
     errors.clear();
     const Value v = eval(c.text);
-    if (std::string(c.text).find(":EVAL") == std::string::npos) {
-      EXPECT_TRUE(errors.empty()) << c.text << " raised " << errorLine(errors.front());
-    }
+    EXPECT_TRUE(errors.empty()) << c.text << " raised " << errorLine(errors.front());
     EXPECT_EQ(describe(v), c.expected) << c.text;
   }
 }
@@ -155,6 +152,8 @@ TEST_F(CompilerTest, RunTimeErrors) {
       {"x := 'a', x++", 1086, "++"},
       {"IIF(1, 2, 3)", 1066, "conditional"},
       {"(1):FOO", 1004, "FOO"},
+      // A block answers no messages, EVAL included: the substitute (NIL) is the value.
+      {"EVAL({|x| {|y| x + y}}, 2):EVAL", 1004, "EVAL"},
   };
   for (const ErrorCase& c : cases) {
     clearMemvars();
