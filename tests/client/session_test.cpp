@@ -4,6 +4,14 @@
 
 #include "client/client_module.h"
 #include "client/waits.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <chrono>
+
+#include "client/windows_waits.h"
+#endif
 #include "client_fixture.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
@@ -155,6 +163,43 @@ TEST_F(SessionTest, SessionLoopWaitsBetweenPassesInsteadOfSpinning) {
   EXPECT_EQ(fakes().passes, 6);  // the fifth pass ends the peer, the sixth sees it
   EXPECT_EQ(waits, fakes().passes - 1);
 }
+
+#if defined(_WIN32)
+// The CPU time the calling thread has used, in seconds.
+double threadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& t) {
+    return static_cast<double>(static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime) *
+           1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// The program's own wait between passes: half a second of a session loop with nothing
+// to do costs its thread well under one core. A loop that spun instead of waiting
+// would use nearly the whole half second. (The idle-CPU benchmark measures it.)
+TEST_F(SessionTest, IdleSessionLoopUsesWellUnderOneCore) {
+  client::installWindowsWaits();
+  login_->incoming = "CONNECT;x;2012\r\n";
+  static ULONGLONG endAt;
+  endAt = GetTickCount64() + 500;
+  fakes().onPass.push_back([](int) {
+    if (GetTickCount64() < endAt) return;
+    for (auto& [port, peer] : fakes().peers) peer->closedByPeer = true;
+  });
+  const double cpuBefore = threadCpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  runMain({"127.0.0.1", "2011", "app"});
+  const double cpu = threadCpuSeconds() - cpuBefore;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  ASSERT_GE(fakes().passes, 2);
+  ASSERT_GE(wall, 0.5) << "the session ends only after its half second";
+  EXPECT_LT(cpu / wall, 0.25) << cpu << " s of CPU in " << wall << " s, " << fakes().passes
+                              << " passes";
+}
+#endif
 
 TEST_F(SessionTest, ReplyWaitSleepsInTheReadinessTest) {
   static FakePeer* peer;
