@@ -135,13 +135,19 @@ std::string mixPlanes(const std::optional<std::string>& characters,
 namespace {
 
 // Piece i (1-based) of the text as splitBySeparator would give it, as a view into
-// the text: only a piece that a separator ends counts; empty when there is none.
-std::string_view pieceAt(std::string_view text, std::string_view separator, int i) {
+// the text: only a piece that a separator ends counts. A missing piece is an access
+// beyond the pieces, the bound error; the handler's substitute (as text, kept in
+// `substitute`) stands in for it when the handler returns.
+std::string_view pieceAt(std::string_view text, std::string_view separator, int i,
+                         std::string& substitute) {
   size_t start = 0;
-  for (;;) {
+  for (int found = 0;; ++found) {
     const size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) return {};
-    if (--i == 0) return text.substr(start, at - start);
+    if (at == std::string_view::npos) {
+      substitute = boundError(static_cast<size_t>(found), i).asText();
+      return substitute;
+    }
+    if (found + 1 == i) return text.substr(start, at - start);
     start = at + separator.size();
   }
 }
@@ -150,14 +156,17 @@ std::string_view pieceAt(std::string_view text, std::string_view separator, int 
 
 void applyScreenRegion(std::string_view payload) {
   // The planes are read where they stand in the payload instead of being copied out.
-  const std::vector<std::string> header = rt::splitText(pieceAt(payload, kPieceSeparator, 1), ";");
+  std::string headerSubstitute;
+  std::string dataSubstitute;
+  const std::vector<std::string> header =
+      rt::splitText(pieceAt(payload, kPieceSeparator, 1, headerSubstitute), ";");
   std::array<double, 5> numbers{};
   for (int i = 0; i < 5; ++i) numbers[i] = rt::leadingNumber(fieldAt(header, i + 1)).asDouble();
   const int top = clampToInt(numbers[0]);
   const int left = clampToInt(numbers[1]);
   const int bottom = clampToInt(numbers[2]);
   const int right = clampToInt(numbers[3]);
-  const std::string_view data = pieceAt(payload, kPieceSeparator, 2);
+  const std::string_view data = pieceAt(payload, kPieceSeparator, 2, dataSubstitute);
 
   // A header may claim any size: the count saturates instead of overflowing, and is 0
   // when the rows or the columns are not positive.

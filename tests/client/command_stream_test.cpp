@@ -304,22 +304,54 @@ TEST_F(ReceiveTest, ShortCellBufferRestoresOnlyItsCompleteCells) {
 
 TEST_F(ReceiveTest, HeaderClaimingAHugeRectangleRestoresWhatTheBufferHolds) {
   const std::string chars = deflated("XY");
-  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" +
-                     std::to_string(chars.size()) + "</E?>" + chars + deflated("\x1C") +
-                     "</E?></SCR>"));
+  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" + std::to_string(chars.size()) +
+                     "</E?>" + chars + deflated("\x1C") + "</E?></SCR>"));
   EXPECT_EQ(rowText(0).substr(0, 3), "XY ");
   EXPECT_EQ(cell(0, 1).colour, 0x1C);
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(ReceiveTest, MissingRegionPiecesAreBoundErrors) {
-  receive(withMarker("<SCR>0;0;0;0</E?></SCR>"));
-  ASSERT_FALSE(errors_.empty());
-  EXPECT_EQ(errors_[0].subCode, 1132);
-  EXPECT_EQ(errors_[0].description, "Bound error");
-  EXPECT_EQ(state().screensReceived, 1);
-  receive(withMarker("<CRS>4;4</CRS>"));
-  EXPECT_EQ(errors_.back().subCode, 1132);
+// A payload that lacks a piece or a field is an array access beyond its end: the bound
+// error goes to the default handler, whose "Quit" ends the program with exit code 1.
+TEST_F(ReceiveTest, MissingPiecesAndFieldsAreBoundErrorsThatQuit) {
+  struct Case {
+    const char* what;
+    std::string block;
+    int64_t screens;  // screensReceived when the program ends
+  };
+  const Case cases[] = {
+      {"full header, no data piece", "<SCR>0;0;0;0;5</E?></SCR>", 1},
+      {"header of four fields", "<SCR>0;0;0;0</E?></SCR>", 1},
+      {"no piece at all", "<SCR>0;0;0;0;5</SCR>", 1},
+      {"cursor of two fields", "<CRS>4;4</CRS>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state().screensReceived = 0;
+    std::vector<std::string> questions;
+    std::string errorOutput;
+    rt::setErrorHandler(nullptr);
+    rt::setErrorChoiceFunction([&questions](const std::string& text, const auto&) {
+      questions.push_back(text);
+      return 1;  // Quit
+    });
+    rt::setErrorOutput([&errorOutput](std::string_view text) { errorOutput += text; });
+    int exitCode = -1;
+    try {
+      receive(withMarker(c.block));
+    } catch (const ProgramExit& exit) {
+      exitCode = exit.code;
+    }
+    rt::setErrorChoiceFunction(nullptr);
+    rt::setErrorOutput(nullptr);
+    rt::setErrorLevel(0);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(questions, std::vector<std::string>{"Error BASE/1132  Bound error: array access"});
+    EXPECT_EQ(errorOutput.rfind("Error BASE/1132  Bound error: array access", 0), 0u)
+        << errorOutput;
+    EXPECT_EQ(state().screensReceived, c.screens);
+    EXPECT_FALSE(state().isReceiving);
+  }
 }
 
 TEST_F(ReceiveTest, BreakEndsTheCodeBlockAndTheNextCommandApplies) {
