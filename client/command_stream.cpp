@@ -27,7 +27,7 @@ void traceCommand(const char* tag) {
   traceValues({rt::Value::text("Client:"), rt::Value::integer(s.commandSeq), rt::Value::text(tag)});
 }
 
-void applyCursor(const std::string& payload) {
+void applyCursor(std::string_view payload) {
   const std::vector<std::string> fields = rt::splitText(payload, ";");
   const int row = leadingInt(fieldAt(fields, 1));
   const int col = leadingInt(fieldAt(fields, 2));
@@ -37,15 +37,15 @@ void applyCursor(const std::string& payload) {
 
 // The payload is the body of a code block with one parameter `v`. A BREAK ends the
 // evaluation quietly; every other error goes to the error handler.
-void evaluateCodeBlock(const std::string& payload) {
-  const std::string text = "{|v| " + payload + "}";
+void evaluateCodeBlock(std::string_view payload) {
+  const std::string text = "{|v| " + std::string(payload) + "}";
   rt::breakSequence([&text] {
     const rt::Value block = rt::compileBlock(text);
     if (block.isBlock()) rt::evaluate(block);
   });
 }
 
-void applyCommand(const std::string& tag, const std::string& payload) {
+void applyCommand(std::string_view tag, std::string_view payload) {
   ClientState& s = state();
   if (tag == "SCR") {
     ++s.screensReceived;
@@ -83,22 +83,41 @@ struct ReceivingGuard {
 
 namespace {
 
-// Takes the command at the front of the block into tag and payload; false when
-// there is none. A block that does not begin with "<", or has no ">", stays as it
-// is; once the opening tag is found it is taken off, even when no closing tag follows.
-bool takeCommand(std::string& block, std::string& tag, std::string& payload) {
-  if (block.empty() || block.front() != '<') return false;
-  const size_t close = block.find('>');
-  if (close == std::string::npos) return false;
-  std::string name = block.substr(1, close - 1);
-  block.erase(0, close + 1);
-  const std::string closing = "</" + name + ">";
-  const size_t end = block.find(closing);
-  if (end == std::string::npos) return false;
-  payload = block.substr(0, end);
-  block.erase(0, end + closing.size());
-  tag = std::move(name);
+// Takes the command that begins at `offset` of the block into tag and payload, as
+// views into the block, and moves the offset past it; false when there is none. The
+// block itself is never changed, so a block of many commands is walked once instead
+// of being shortened at the front for each of them. A block that does not have "<"
+// at the offset, or no ">" after it, keeps the offset; once the opening tag is found
+// the offset moves past it, even when no closing tag follows.
+bool takeCommandAt(std::string_view block, size_t& offset, std::string_view& tag,
+                   std::string_view& payload) {
+  if (offset >= block.size() || block[offset] != '<') return false;
+  const size_t close = block.find('>', offset);
+  if (close == std::string_view::npos) return false;
+  const std::string_view name = block.substr(offset + 1, close - offset - 1);
+  offset = close + 1;
+  const std::string closing = "</" + std::string(name) + ">";
+  const size_t end = block.find(closing, offset);
+  if (end == std::string_view::npos) return false;
+  payload = block.substr(offset, end - offset);
+  offset = end + closing.size();
+  tag = name;
   return true;
+}
+
+// The same for a block held in a text that loses what was taken; the payload is
+// set only when a command was taken.
+bool takeCommand(std::string& block, std::string& tag, std::string& payload) {
+  size_t offset = 0;
+  std::string_view tagView;
+  std::string_view payloadView;
+  const bool taken = takeCommandAt(block, offset, tagView, payloadView);
+  if (taken) {
+    tag = tagView;
+    payload = payloadView;
+  }
+  block.erase(0, offset);
+  return taken;
 }
 
 }  // namespace
@@ -183,13 +202,14 @@ void applyScreenRegion(std::string_view payload) {
   rt::restoreRect(top, left, bottom, right, mixPlanes(characters, attributes));
 }
 
-void applyBlock(std::string block) {
-  std::string payload;
-  for (;;) {
-    const std::string tag = fetchCommand(block, payload);
-    if (isBlankText(tag)) break;  // what is left of the block is dropped
+void applyBlock(std::string_view block) {
+  size_t offset = 0;
+  std::string_view tag;
+  std::string_view payload;
+  while (takeCommandAt(block, offset, tag, payload) && !isBlankText(tag)) {
     applyCommand(tag, payload);
   }
+  // What is left of the block is dropped.
 }
 
 namespace script {

@@ -49,6 +49,6 @@ std::string mixPlanes(const std::optional<std::string>& characters,
 // Decodes a screen-region payload and restores it into the screen buffer.
 void applyScreenRegion(std::string_view payload);
 // Applies the commands of one command block in order.
-void applyBlock(std::string block);
+void applyBlock(std::string_view block);
 
 }  // namespace client
