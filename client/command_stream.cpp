@@ -140,9 +140,9 @@ std::vector<std::string> splitBySeparator(std::string& text, std::string_view se
   return pieces;
 }
 
-std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity) {
+std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity, size_t keep) {
   const uint64_t cells = capacity <= 0 ? 0 : static_cast<uint64_t>(capacity);
-  return rt::inflateStream(stream, static_cast<size_t>(std::min<uint64_t>(cells, SIZE_MAX)));
+  return rt::inflateStream(stream, static_cast<size_t>(std::min<uint64_t>(cells, SIZE_MAX)), keep);
 }
 
 std::string mixPlanes(const std::optional<std::string>& characters,
@@ -195,10 +195,15 @@ void applyScreenRegion(std::string_view payload) {
   const int64_t cells = rows <= 0 || cols <= 0 ? 0 : rows > kMost / cols ? kMost : rows * cols;
   const size_t planeLength =
       static_cast<size_t>(std::clamp<double>(numbers[4], 0, static_cast<double>(data.size())));
-  const auto characters = inflatePlane(data.substr(0, planeLength), cells);
-  const auto attributes = inflatePlane(data.substr(planeLength), cells);
-  // The restore clamps the rectangle to the screen and takes only the complete
-  // cells that the buffer holds.
+  // The restore clamps the rectangle to the screen and takes the complete cells that
+  // the buffer holds, from its start: only that much of the planes is kept, however
+  // many cells the header claims. Each plane is still inflated whole, to check it
+  // against the claimed count. The cell buffer takes one byte of each plane per cell,
+  // or, after an attribute plane of no bytes, the characters alone.
+  const size_t readable = rt::restoreRectBytes(top, left, bottom, right);
+  const auto attributes = inflatePlane(data.substr(planeLength), cells, readable / 2);
+  const size_t characterBytes = attributes && attributes->empty() ? readable : readable / 2;
+  const auto characters = inflatePlane(data.substr(0, planeLength), cells, characterBytes);
   rt::restoreRect(top, left, bottom, right, mixPlanes(characters, attributes));
 }
 
