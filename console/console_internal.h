@@ -97,6 +97,9 @@ HWND wvt_CallCreateWindow(WvtWindow* record);
 // A font from a request; height 0 or less gives the stock OEM fixed font. Null
 // when the system refuses.
 HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int quality, int charset);
+// Deletes the font in use, first handing the record's device contexts a stock font,
+// and leaves none, so that the next sizing builds it from the font request.
+void wvt_DropFontInUse(WvtWindow* record);
 bool wvt_StoreSize(WvtWindow* record, int rows, int cols);
 bool wvt_ApplySize(WvtWindow* record, int rows, int cols);
 void wvt_SizeWindowToGrid(WvtWindow* record);

@@ -362,19 +362,6 @@ WvtInfoRow findRow(int code) {
 
 }  // namespace
 
-void wvt_DropFontInUse(WvtWindow* record) {
-  if (!record->font) return;
-  // A font still selected into a device context cannot be deleted: the memory
-  // bitmap's context holds it, so hand that context a stock font first (a paint
-  // selects the font in use again).
-  HGDIOBJ stock = GetStockObject(SYSTEM_FONT);
-  if (record->memoryDc) SelectObject(record->memoryDc, stock);
-  if (record->compatibleDc) SelectObject(record->compatibleDc, stock);
-  if (record->windowDc) SelectObject(record->windowDc, stock);
-  DeleteObject(record->font);
-  record->font = nullptr;
-}
-
 bool wvt_Info(rt::Terminal* terminal, int code, rt::InfoRequest& request) {
   if (rt::settings().traceLevel >= 5) {
     char line[96];

@@ -89,6 +89,19 @@ HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int qual
   return CreateFontIndirectA(&request);
 }
 
+void wvt_DropFontInUse(WvtWindow* record) {
+  if (!record->font) return;
+  // A font still selected into a device context cannot be deleted: the memory
+  // bitmap's context holds it, so hand that context a stock font first (a paint
+  // selects the font in use again).
+  HGDIOBJ stock = GetStockObject(SYSTEM_FONT);
+  if (record->memoryDc) SelectObject(record->memoryDc, stock);
+  if (record->compatibleDc) SelectObject(record->compatibleDc, stock);
+  if (record->windowDc) SelectObject(record->windowDc, stock);
+  DeleteObject(record->font);
+  record->font = nullptr;
+}
+
 bool wvt_StoreSize(WvtWindow* record, int rows, int cols) {
   rt::Terminal* terminal = record->terminal;
   if (!terminal->ops.ResizeBuffer(terminal, rows, cols)) return false;
@@ -164,7 +177,7 @@ void wvt_RefitFont(WvtWindow* record) {
                     rows * metrics.tmHeight <= available.cy && metrics.tmAveCharWidth >= 3 &&
                     metrics.tmHeight >= 4;
   if (fits) {
-    if (record->font) DeleteObject(record->font);
+    wvt_DropFontInUse(record);  // the memory bitmap's context may hold it
     record->font = candidate;
     record->fontHeight = metrics.tmHeight;
     record->fontWidth = metrics.tmAveCharWidth;

@@ -12,6 +12,7 @@
 
 #include "runtime/settings.h"
 #include "tests/console/console_fixture.h"
+#include "tests/console/import_patch.h"
 
 namespace {
 
@@ -380,6 +381,83 @@ TEST(WindowSizeTest, RefitFitsTheFontToALargerWindow) {
   EXPECT_LE(25 * record->cellHeight, 500);
   EXPECT_GT(record->cellHeight, 16);
   EXPECT_EQ(clientRect(window).right, 80 * record->cellWidth);
+}
+
+// The record's device contexts, for the font hooks below.
+const WvtWindow* hookedRecord = nullptr;
+bool selectedInRecord(HGDIOBJ object) {
+  for (HDC dc : {hookedRecord->memoryDc, hookedRecord->compatibleDc, hookedRecord->windowDc}) {
+    if (dc && GetCurrentObject(dc, OBJ_FONT) == object) return true;
+  }
+  return false;
+}
+using DeleteObjectProc = BOOL(WINAPI*)(HGDIOBJ);
+using CreateFontIndirectProc = HFONT(WINAPI*)(const LOGFONTA*);
+DeleteObjectProc originalDeleteObject = nullptr;
+CreateFontIndirectProc originalCreateFontIndirect = nullptr;
+std::vector<HFONT> fontsMade;
+int deletedWhileSelected = 0;
+// A font still selected into a device context must not be deleted; Wine puts the
+// deletion off until the font is deselected, but the system may refuse it and keep
+// the font. The hook refuses, and counts.
+BOOL WINAPI refusingDeleteObject(HGDIOBJ object) {
+  if (GetObjectType(object) == OBJ_FONT && selectedInRecord(object)) {
+    ++deletedWhileSelected;
+    return FALSE;
+  }
+  return originalDeleteObject(object);
+}
+HFONT WINAPI recordingCreateFontIndirect(const LOGFONTA* request) {
+  HFONT font = originalCreateFontIndirect(request);
+  if (font) fontsMade.push_back(font);
+  return font;
+}
+
+// Dragging the frame of a window in GUI mode: every size change inside the size-move
+// loop re-fits the font, and the end of the loop selects the font in use into the
+// memory bitmap's context. Over 200 re-fits the fonts alive stay those in use.
+TEST(WindowSizeTest, RefitsInGuiModeKeepNoReplacedFont) {
+  ConsoleTerminal console;
+  console.createWindow();
+  WvtWindow* record = console.record();
+  record->guiMode = 1;
+  HWND window = console.window();
+  const RECT before = windowRect(window);
+  const int frameWidth = (before.right - before.left) - 640;
+  const int frameHeight = (before.bottom - before.top) - 400;
+
+  hookedRecord = record;
+  fontsMade.clear();
+  deletedWhileSelected = 0;
+  originalDeleteObject = reinterpret_cast<DeleteObjectProc>(wvt_test::patchImport(
+      "gdi32.dll", "DeleteObject", reinterpret_cast<void*>(refusingDeleteObject)));
+  originalCreateFontIndirect = reinterpret_cast<CreateFontIndirectProc>(wvt_test::patchImport(
+      "gdi32.dll", "CreateFontIndirectA", reinterpret_cast<void*>(recordingCreateFontIndirect)));
+  ASSERT_NE(originalDeleteObject, nullptr);
+  ASSERT_NE(originalCreateFontIndirect, nullptr);
+  int refits = 0;
+  for (int i = 0; i < 200; ++i) {
+    const SIZE client = i % 2 ? SIZE{800, 500} : SIZE{720, 450};
+    HFONT previous = record->font;
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(window, nullptr, 0, 0, client.cx + frameWidth, client.cy + frameHeight,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+    if (record->font != previous) ++refits;
+  }
+  wvt_test::patchImport("gdi32.dll", "DeleteObject", reinterpret_cast<void*>(originalDeleteObject));
+  wvt_test::patchImport("gdi32.dll", "CreateFontIndirectA",
+                        reinterpret_cast<void*>(originalCreateFontIndirect));
+  console.drainKeys();
+
+  EXPECT_EQ(refits, 200);
+  EXPECT_EQ(deletedWhileSelected, 0);
+  std::sort(fontsMade.begin(), fontsMade.end());
+  fontsMade.erase(std::unique(fontsMade.begin(), fontsMade.end()), fontsMade.end());
+  const auto alive = std::count_if(fontsMade.begin(), fontsMade.end(),
+                                   [](HFONT f) { return GetObjectType(f) == OBJ_FONT; });
+  EXPECT_EQ(alive, 1) << "only the font in use";
+  EXPECT_EQ(GetObjectType(record->font), static_cast<DWORD>(OBJ_FONT));
 }
 
 TEST(WindowSizeTest, FitsOnScreenComparesTheTextAreaWithTheWorkArea) {
