@@ -92,6 +92,17 @@ TEST_F(PropertyTest, ChangesWithoutAWindow) {
   runCases({
       {"font width", {num(10)}, WVTPROP_FONT_WIDTH, "N:8", "N:10"},
       {"font width ignores a text", {text("12")}, WVTPROP_FONT_WIDTH, "N:10", "N:10"},
+      {"font width held to what a font can have",
+       {num(INT32_MIN)},
+       WVTPROP_FONT_WIDTH,
+       "N:10",
+       "N:-32767"},
+      {"font width held on the positive side",
+       {num(INT32_MAX)},
+       WVTPROP_FONT_WIDTH,
+       "N:-32767",
+       "N:32767"},
+      {"font width", {num(-9)}, WVTPROP_FONT_WIDTH, "N:32767", "N:-9"},
       {"weight", {num(700)}, WVTPROP_FONT_WEIGHT, "N:400", "N:700"},
       {"quality", {num(2)}, WVTPROP_FONT_QUALITY, "N:0", "N:2"},
       {"face", {text("Lucida Console")}, WVTPROP_FONT_FACE, "C:Courier New", "C:Lucida Console"},
@@ -209,6 +220,16 @@ TEST_F(PropertyTest, FontRequestBeforeTheWindow) {
                       {array({text("Courier New"), num(200), num(100), num(400), num(0)})})),
             "L:F");
   EXPECT_EQ(record()->fontHeight, 20) << "a refused request changes nothing";
+  // Negative widths force cells that could never fit: the width of the text is taken in
+  // 64 bits from a width held to what a font can have, so no product wraps into a
+  // fitting one.
+  for (int64_t width : {int64_t{INT32_MIN}, int64_t{-100000000}, int64_t{-53687092}}) {
+    EXPECT_EQ(show(info(WVTPROP_FONT,
+                        {array({text("Courier New"), num(20), num(width), num(400), num(0)})})),
+              "L:F")
+        << width;
+    EXPECT_EQ(record()->fontWidth, 10) << width;
+  }
   EXPECT_EQ(record()->windowHandle, nullptr);
 }
 
