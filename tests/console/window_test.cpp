@@ -536,6 +536,55 @@ TEST(WindowCreateTest, TitleMenuItemAndTooltip) {
   EXPECT_NE(console.record()->compatibleDc, nullptr);
 }
 
+using SendMessageProc = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+SendMessageProc originalSendMessage = nullptr;
+std::vector<UINT> addedToolSizes;
+LRESULT WINAPI recordingSendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TTM_ADDTOOLA) {
+    addedToolSizes.push_back(reinterpret_cast<const TTTOOLINFOA*>(lParam)->cbSize);
+  }
+  return originalSendMessage(window, message, wParam, lParam);
+}
+
+// The tool is added with the record's first-version form; the second-version form
+// that the drawing library reads and writes it with later finds the same tool.
+TEST(WindowCreateTest, TooltipToolIsAddedInItsFirstVersionForm) {
+  addedToolSizes.clear();
+  originalSendMessage = reinterpret_cast<SendMessageProc>(wvt_test::patchImport(
+      "user32.dll", "SendMessageA", reinterpret_cast<void*>(recordingSendMessage)));
+  ASSERT_NE(originalSendMessage, nullptr);
+  ConsoleTerminal console;
+  console.createWindow();
+  wvt_test::patchImport("user32.dll", "SendMessageA", reinterpret_cast<void*>(originalSendMessage));
+  EXPECT_EQ(addedToolSizes, std::vector<UINT>{TTTOOLINFOA_V1_SIZE});
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(addedToolSizes, std::vector<UINT>{40});
+  }
+  HWND tooltip = console.record()->tooltip;
+  ASSERT_NE(tooltip, nullptr);
+
+  char text[16] = {};
+  TTTOOLINFOA tool{};
+  tool.cbSize = WVT_TOOLINFO_LOOKUP_SIZE;
+  tool.hwnd = console.window();
+  tool.uId = WVT_TOOLTIP_TOOL_ID;
+  ASSERT_TRUE(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)));
+  EXPECT_EQ(WVT_TOOLINFO_LOOKUP_SIZE, TTTOOLINFOA_V2_SIZE);
+  EXPECT_NE(tool.uFlags & TTF_SUBCLASS, 0u);
+  tool.rect = RECT{8, 16, 24, 32};
+  char tip[] = "cells";
+  tool.lpszText = tip;
+  SendMessageA(tooltip, TTM_SETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool));
+  TTTOOLINFOA readBack{};
+  readBack.cbSize = WVT_TOOLINFO_LOOKUP_SIZE;
+  readBack.hwnd = console.window();
+  readBack.uId = WVT_TOOLTIP_TOOL_ID;
+  readBack.lpszText = text;
+  ASSERT_TRUE(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&readBack)));
+  EXPECT_STREQ(text, "cells");
+  EXPECT_EQ(readBack.rect.right, 24);
+}
+
 TEST(WindowCreateTest, ReadTitleIsCutAt127AndEmptyIsFalse) {
   ConsoleTerminal console;
   console.createWindow();
