@@ -365,13 +365,25 @@ TEST_F(PropertyTest, SystemValues) {
   EXPECT_EQ(show(info(WVTPROP_CARET_BLINK, {num(700)})), "N:" + std::to_string(blink));
   EXPECT_EQ(GetCaretBlinkTime(), 700u);
   SetCaretBlinkTime(blink);
-  auto handle = [](DWORD which) {
-    return "N:" +
-           std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(GetStdHandle(which))));
-  };
-  EXPECT_EQ(show(info(WVTPROP_STDIN, {})), handle(STD_INPUT_HANDLE));
-  EXPECT_EQ(show(info(WVTPROP_STDOUT, {})), handle(STD_OUTPUT_HANDLE));
-  EXPECT_EQ(show(info(WVTPROP_STDERR, {})), handle(STD_ERROR_HANDLE));
+  // The process's standard handles as they are now: each set to a value of its own.
+  const struct {
+    DWORD which;
+    int code;
+    intptr_t value;
+  } handles[] = {{STD_INPUT_HANDLE, WVTPROP_STDIN, 0x1234},
+                 {STD_OUTPUT_HANDLE, WVTPROP_STDOUT, 0x5678},
+                 {STD_ERROR_HANDLE, WVTPROP_STDERR, 0x9ABC}};
+  HANDLE saved[3];
+  for (int i = 0; i < 3; ++i) {
+    saved[i] = GetStdHandle(handles[i].which);
+    SetStdHandle(handles[i].which, reinterpret_cast<HANDLE>(handles[i].value));
+  }
+  std::string answers[3];
+  for (int i = 0; i < 3; ++i) answers[i] = show(info(handles[i].code, {}));
+  for (int i = 0; i < 3; ++i) SetStdHandle(handles[i].which, saved[i]);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(answers[i], "N:" + std::to_string(handles[i].value)) << handles[i].code;
+  }
 }
 
 TEST_F(PropertyTest, CreationParametersOnlyBeforeTheWindow) {

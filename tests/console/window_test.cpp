@@ -223,6 +223,14 @@ TEST(DriverTest, RedrawInvalidatesThePixelsOfTheRun) {
   EXPECT_EQ(update.bottom, 48);
 }
 
+// The system's count of mouse buttons, as a test sets it.
+using GetSystemMetricsProc = int(WINAPI*)(int);
+GetSystemMetricsProc originalGetSystemMetrics = nullptr;
+int mouseButtons = 0;
+int WINAPI settableGetSystemMetrics(int index) {
+  return index == SM_CMOUSEBUTTONS ? mouseButtons : originalGetSystemMetrics(index);
+}
+
 TEST(DriverTest, VersionsAndMouseQueries) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
@@ -231,7 +239,15 @@ TEST(DriverTest, VersionsAndMouseQueries) {
   EXPECT_TRUE(t->ops.mouse_IsPresent(t));
   EXPECT_FALSE(t->ops.mouse_ButtonState(t, 3));
   EXPECT_FALSE(t->ops.mouse_ButtonState(t, -1));
-  EXPECT_EQ(t->ops.mouse_CountButton(t), GetSystemMetrics(SM_CMOUSEBUTTONS));
+  originalGetSystemMetrics = reinterpret_cast<GetSystemMetricsProc>(wvt_test::patchImport(
+      "user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(settableGetSystemMetrics)));
+  ASSERT_NE(originalGetSystemMetrics, nullptr);
+  for (int buttons : {0, 2, 5}) {
+    mouseButtons = buttons;
+    EXPECT_EQ(t->ops.mouse_CountButton(t), buttons) << "the system's count, asked each time";
+  }
+  wvt_test::patchImport("user32.dll", "GetSystemMetrics",
+                        reinterpret_cast<void*>(originalGetSystemMetrics));
   console.record()->mouseRow = 7;
   console.record()->mouseCol = 9;
   int row = 0, col = 0;
