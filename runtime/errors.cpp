@@ -220,7 +220,7 @@ bool quitRequested() { return machine().quitPending; }
   std::exit(code);
 }
 
-[[noreturn]] void cancel() {
+void requestCancel() {
   const std::string& eol = settings().endOfLine;
   writeErrorOutput(eol);
   writeErrorOutput("Cancelled at: ");
@@ -234,6 +234,11 @@ bool quitRequested() { return machine().quitPending; }
   }
   writeErrorOutput(eol);
   machine().runExitProcedures = false;
+  requestQuit();
+}
+
+[[noreturn]] void cancel() {
+  requestCancel();
   quit();
 }
 

@@ -192,6 +192,9 @@ void drawBox(int top, int left, int bottom, int right, std::string_view frame, i
 // restore never reads past the buffer.
 std::string saveRect(int top, int left, int bottom, int right);
 void restoreRect(int top, int left, int bottom, int right, std::string_view cellBuffer);
+// The most bytes of a cell buffer that restoreRect with these coordinates takes: the
+// clamped rectangle's cells times the bytes of a cell; 0 without a terminal.
+size_t restoreRectBytes(int top, int left, int bottom, int right);
 int maxRow();
 int maxCol();
 // Console output at the cursor (QOUT, QQOUT): CR, LF, backspace and bell act, text

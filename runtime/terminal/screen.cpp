@@ -345,6 +345,16 @@ std::string saveRect(int top, int left, int bottom, int right) {
   return detail::saveCells(lock.terminal(), top, left, bottom, right);
 }
 
+size_t restoreRectBytes(int top, int left, int bottom, int right) {
+  TerminalLock lock(currentTerminal());
+  if (!lock) return 0;
+  Terminal* t = lock.terminal();
+  detail::clampPair(top, bottom, t->rows - 1);
+  detail::clampPair(left, right, t->cols - 1);
+  const size_t cellSize = t->compatBuffer ? 2 : 4;
+  return static_cast<size_t>(bottom - top + 1) * static_cast<size_t>(right - left + 1) * cellSize;
+}
+
 void restoreRect(int top, int left, int bottom, int right, std::string_view cellBuffer) {
   TerminalLock lock(currentTerminal());
   if (!lock) return;

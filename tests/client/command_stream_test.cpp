@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "allocation_probe.h"
 #include "client/client_module.h"
 #include "client_fixture.h"
 
@@ -118,6 +119,10 @@ TEST(InflatePlaneTest, GivesTheInflatedBytesWithinTheCapacity) {
   EXPECT_EQ(client::inflatePlane(deflated("abc"), 2000), "abc");
   EXPECT_EQ(client::inflatePlane(deflated("abc") + "trailing bytes", 3), "abc");
   EXPECT_EQ(client::inflatePlane(deflated(""), 0), "");
+  // Keeping the first bytes only: the whole stream is still inflated and checked.
+  EXPECT_EQ(client::inflatePlane(deflated(bytes), 2000, 10), std::string(10, 'x'));
+  EXPECT_EQ(client::inflatePlane(deflated("abc"), 2000, 10), "abc");
+  EXPECT_EQ(client::inflatePlane(deflated("abc"), 3, 0), "");
 }
 
 TEST(InflatePlaneTest, GivesNoneForBadOrOversizedStreams) {
@@ -129,6 +134,9 @@ TEST(InflatePlaneTest, GivesNoneForBadOrOversizedStreams) {
   EXPECT_EQ(client::inflatePlane(damaged, 2000), std::nullopt);
   EXPECT_EQ(client::inflatePlane("", 10), std::nullopt);
   EXPECT_EQ(client::inflatePlane(deflated("abc"), -5), std::nullopt);
+  EXPECT_EQ(client::inflatePlane(stream, 1999, 10), std::nullopt);
+  EXPECT_EQ(client::inflatePlane(stream.substr(0, stream.size() / 2), 2000, 10), std::nullopt);
+  EXPECT_EQ(client::inflatePlane(damaged, 2000, 10), std::nullopt);
 }
 
 TEST(MixPlanesTest, InterleavesCharactersAndAttributes) {
@@ -304,22 +312,106 @@ TEST_F(ReceiveTest, ShortCellBufferRestoresOnlyItsCompleteCells) {
 
 TEST_F(ReceiveTest, HeaderClaimingAHugeRectangleRestoresWhatTheBufferHolds) {
   const std::string chars = deflated("XY");
-  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" +
-                     std::to_string(chars.size()) + "</E?>" + chars + deflated("\x1C") +
-                     "</E?></SCR>"));
+  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" + std::to_string(chars.size()) +
+                     "</E?>" + chars + deflated("\x1C") + "</E?></SCR>"));
   EXPECT_EQ(rowText(0).substr(0, 3), "XY ");
   EXPECT_EQ(cell(0, 1).colour, 0x1C);
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(ReceiveTest, MissingRegionPiecesAreBoundErrors) {
-  receive(withMarker("<SCR>0;0;0;0</E?></SCR>"));
-  ASSERT_FALSE(errors_.empty());
-  EXPECT_EQ(errors_[0].subCode, 1132);
-  EXPECT_EQ(errors_[0].description, "Bound error");
-  EXPECT_EQ(state().screensReceived, 1);
-  receive(withMarker("<CRS>4;4</CRS>"));
-  EXPECT_EQ(errors_.back().subCode, 1132);
+// Whatever rectangle a header claims, applying the region holds no more of its planes
+// than the restore takes from the start of the cell buffer: the cells of the rectangle
+// clamped to the screen. The planes are still inflated whole and checked.
+TEST_F(ReceiveTest, RegionHoldsOnlyWhatTheScreenShows) {
+  constexpr size_t kPlane = size_t{16} << 20;  // inflated bytes of each plane
+  auto repeated = [](const std::string& unit, size_t size) {
+    std::string out;
+    out.reserve(size);
+    while (out.size() < size) out += unit;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string header;  // top;left;bottom;right
+    std::string chars;
+    std::string attrs;
+    int firstRow;  // the screen rows that show the region
+    char first;    // character of the first cell shown, and its colour
+    uint8_t colour;
+    char last;  // character of the screen's last cell
+    uint8_t lastColour;
+  };
+  const Case cases[] = {
+      {"a claim of 10^10 cells", "0;0;99999;99999", "AB" + std::string(kPlane - 2, 'x'),
+       std::string(kPlane, '\x1C'), 0, 'A', 0x1C, 'x', 0x1C},
+      {"a claim reaching far off every edge", "-99999999999;-5;99999999999;4000000000",
+       "CD" + std::string(kPlane - 2, 'y'), std::string(kPlane, '\x2E'), 0, 'C', 0x2E, 'y', 0x2E},
+      {"an attribute plane of no bytes", "0;0;99999;99999", repeated("a\x1B", kPlane), "", 0, 'a',
+       0x1B, 'a', 0x1B},
+      {"rows past the bottom", "20;0;29;79", "E" + std::string(799, 'z'), std::string(800, '\x3F'),
+       20, 'E', 0x3F, 'z', 0x3F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string chars = deflated(c.chars);
+    const std::string block = "<SCR>" + c.header + ";" + std::to_string(chars.size()) + "</E?>" +
+                              chars + deflated(c.attrs) + "</E?></SCR>";
+    size_t largest = 0;
+    {
+      AllocationProbe probe;
+      client::applyBlock(block);
+      largest = probe.largest();
+    }
+    EXPECT_LE(largest, size_t{64} << 10) << "bytes held at once";
+    EXPECT_EQ(cell(c.firstRow, 0).character, static_cast<uint8_t>(c.first));
+    EXPECT_EQ(cell(c.firstRow, 0).colour, c.colour);
+    EXPECT_EQ(cell(24, 79).character, static_cast<uint8_t>(c.last));
+    EXPECT_EQ(cell(24, 79).colour, c.lastColour);
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+// A payload that lacks a piece or a field is an array access beyond its end: the bound
+// error goes to the default handler, whose "Quit" ends the program with exit code 1.
+TEST_F(ReceiveTest, MissingPiecesAndFieldsAreBoundErrorsThatQuit) {
+  struct Case {
+    const char* what;
+    std::string block;
+    int64_t screens;  // screensReceived when the program ends
+  };
+  const Case cases[] = {
+      {"full header, no data piece", "<SCR>0;0;0;0;5</E?></SCR>", 1},
+      {"header of four fields", "<SCR>0;0;0;0</E?></SCR>", 1},
+      {"no piece at all", "<SCR>0;0;0;0;5</SCR>", 1},
+      {"cursor of two fields", "<CRS>4;4</CRS>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state().screensReceived = 0;
+    std::vector<std::string> questions;
+    std::string errorOutput;
+    rt::setErrorHandler(nullptr);
+    rt::setErrorChoiceFunction([&questions](const std::string& text, const auto&) {
+      questions.push_back(text);
+      return 1;  // Quit
+    });
+    rt::setErrorOutput([&errorOutput](std::string_view text) { errorOutput += text; });
+    int exitCode = -1;
+    try {
+      receive(withMarker(c.block));
+    } catch (const ProgramExit& exit) {
+      exitCode = exit.code;
+    }
+    rt::setErrorChoiceFunction(nullptr);
+    rt::setErrorOutput(nullptr);
+    rt::setErrorLevel(0);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(questions, std::vector<std::string>{"Error BASE/1132  Bound error: array access"});
+    EXPECT_EQ(errorOutput.rfind("Error BASE/1132  Bound error: array access", 0), 0u)
+        << errorOutput;
+    EXPECT_EQ(state().screensReceived, c.screens);
+    EXPECT_FALSE(state().isReceiving);
+  }
 }
 
 TEST_F(ReceiveTest, BreakEndsTheCodeBlockAndTheNextCommandApplies) {

@@ -1,5 +1,6 @@
 // The caret follows the cursor: its height by cursor shape, hidden off screen
-// without being destroyed, re-created only when its size changes.
+// without being destroyed, re-created only when its size changes, and made only by
+// the window with the keyboard focus.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -34,12 +35,15 @@ class CaretTest : public ::testing::Test {
     ASSERT_EQ(console_.record()->cellHeight, 16);
     ASSERT_EQ(console_.record()->cellWidth, 8);
   }
-  // Moves the cursor and lets the caret follow, as a Refresh does.
+  // Moves the cursor and lets the caret follow, as a Refresh does. The caret is made
+  // only while the window has the keyboard focus: the test programs running beside
+  // this one may take it, so it is given back first (WM_SETFOCUS places the caret).
   void cursor(int row, int col, int shape) {
     rt::Terminal* t = console_.terminal();
     t->cursorRow = row;
     t->cursorCol = col;
     t->cursorShape = shape;
+    if (GetFocus() != console_.window()) SetFocus(console_.window());
     SendMessageA(console_.window(), WM_WVT_CARET, 0, 0);
   }
   POINT caretPosition() {
@@ -103,6 +107,44 @@ TEST_F(CaretTest, CursorOffScreenHidesAndReturnsWithoutRecreating) {
   EXPECT_EQ(caretsCreated, created);
   cursor(4, 6, 3);  // a new height makes a new caret
   EXPECT_EQ(caretsCreated, created + 1);
+}
+
+HWND caretWindow() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetCurrentThreadId(), &info) ? info.hwndCaret : nullptr;
+}
+
+// The caret is the thread's. While an edit field of the same thread has the focus
+// (a dialog's, say), the Refreshes of the receive timer place the console's cursor
+// without taking that field's caret; the focus coming back brings the console's back.
+TEST_F(CaretTest, OnlyTheWindowWithTheFocusMakesTheCaret) {
+  HWND window = console_.window();
+  cursor(2, 5, 1);
+  ASSERT_EQ(caretWindow(), window);
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  EXPECT_EQ(console_.record()->caretExists, 0) << "WM_KILLFOCUS destroyed it";
+  EXPECT_EQ(caretWindow(), edit);
+  rt::Terminal* t = console_.terminal();
+  for (const POINT cell : {POINT{6, 3}, POINT{7, 3}, POINT{7, 4}}) {
+    t->cursorRow = cell.y;
+    t->cursorCol = cell.x;
+    t->cursorShape = 3;
+    console_.put(0, 0, "x", 0x07);
+    console_.refresh();
+    SendMessageA(window, WM_WVT_CARET, 0, 0);
+  }
+  EXPECT_EQ(caretWindow(), edit) << "the edit field keeps its caret";
+  EXPECT_EQ(console_.record()->caretExists, 0);
+  SetFocus(window);
+  EXPECT_EQ(console_.record()->caretExists, 1);
+  EXPECT_EQ(caretWindow(), window);
+  EXPECT_EQ(caretPosition().x, 56);
+  EXPECT_EQ(caretPosition().y, 64) << "the full block of the cursor's last cell";
+  DestroyWindow(edit);
 }
 
 TEST_F(CaretTest, LosingTheFocusDestroysTheCaret) {

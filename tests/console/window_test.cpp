@@ -12,6 +12,7 @@
 
 #include "runtime/settings.h"
 #include "tests/console/console_fixture.h"
+#include "tests/console/import_patch.h"
 
 namespace {
 
@@ -222,6 +223,14 @@ TEST(DriverTest, RedrawInvalidatesThePixelsOfTheRun) {
   EXPECT_EQ(update.bottom, 48);
 }
 
+// The system's count of mouse buttons, as a test sets it.
+using GetSystemMetricsProc = int(WINAPI*)(int);
+GetSystemMetricsProc originalGetSystemMetrics = nullptr;
+int mouseButtons = 0;
+int WINAPI settableGetSystemMetrics(int index) {
+  return index == SM_CMOUSEBUTTONS ? mouseButtons : originalGetSystemMetrics(index);
+}
+
 TEST(DriverTest, VersionsAndMouseQueries) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
@@ -230,7 +239,15 @@ TEST(DriverTest, VersionsAndMouseQueries) {
   EXPECT_TRUE(t->ops.mouse_IsPresent(t));
   EXPECT_FALSE(t->ops.mouse_ButtonState(t, 3));
   EXPECT_FALSE(t->ops.mouse_ButtonState(t, -1));
-  EXPECT_EQ(t->ops.mouse_CountButton(t), GetSystemMetrics(SM_CMOUSEBUTTONS));
+  originalGetSystemMetrics = reinterpret_cast<GetSystemMetricsProc>(wvt_test::patchImport(
+      "user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(settableGetSystemMetrics)));
+  ASSERT_NE(originalGetSystemMetrics, nullptr);
+  for (int buttons : {0, 2, 5}) {
+    mouseButtons = buttons;
+    EXPECT_EQ(t->ops.mouse_CountButton(t), buttons) << "the system's count, asked each time";
+  }
+  wvt_test::patchImport("user32.dll", "GetSystemMetrics",
+                        reinterpret_cast<void*>(originalGetSystemMetrics));
   console.record()->mouseRow = 7;
   console.record()->mouseCol = 9;
   int row = 0, col = 0;
@@ -382,6 +399,83 @@ TEST(WindowSizeTest, RefitFitsTheFontToALargerWindow) {
   EXPECT_EQ(clientRect(window).right, 80 * record->cellWidth);
 }
 
+// The record's device contexts, for the font hooks below.
+const WvtWindow* hookedRecord = nullptr;
+bool selectedInRecord(HGDIOBJ object) {
+  for (HDC dc : {hookedRecord->memoryDc, hookedRecord->compatibleDc, hookedRecord->windowDc}) {
+    if (dc && GetCurrentObject(dc, OBJ_FONT) == object) return true;
+  }
+  return false;
+}
+using DeleteObjectProc = BOOL(WINAPI*)(HGDIOBJ);
+using CreateFontIndirectProc = HFONT(WINAPI*)(const LOGFONTA*);
+DeleteObjectProc originalDeleteObject = nullptr;
+CreateFontIndirectProc originalCreateFontIndirect = nullptr;
+std::vector<HFONT> fontsMade;
+int deletedWhileSelected = 0;
+// A font still selected into a device context must not be deleted; Wine puts the
+// deletion off until the font is deselected, but the system may refuse it and keep
+// the font. The hook refuses, and counts.
+BOOL WINAPI refusingDeleteObject(HGDIOBJ object) {
+  if (GetObjectType(object) == OBJ_FONT && selectedInRecord(object)) {
+    ++deletedWhileSelected;
+    return FALSE;
+  }
+  return originalDeleteObject(object);
+}
+HFONT WINAPI recordingCreateFontIndirect(const LOGFONTA* request) {
+  HFONT font = originalCreateFontIndirect(request);
+  if (font) fontsMade.push_back(font);
+  return font;
+}
+
+// Dragging the frame of a window in GUI mode: every size change inside the size-move
+// loop re-fits the font, and the end of the loop selects the font in use into the
+// memory bitmap's context. Over 200 re-fits the fonts alive stay those in use.
+TEST(WindowSizeTest, RefitsInGuiModeKeepNoReplacedFont) {
+  ConsoleTerminal console;
+  console.createWindow();
+  WvtWindow* record = console.record();
+  record->guiMode = 1;
+  HWND window = console.window();
+  const RECT before = windowRect(window);
+  const int frameWidth = (before.right - before.left) - 640;
+  const int frameHeight = (before.bottom - before.top) - 400;
+
+  hookedRecord = record;
+  fontsMade.clear();
+  deletedWhileSelected = 0;
+  originalDeleteObject = reinterpret_cast<DeleteObjectProc>(wvt_test::patchImport(
+      "gdi32.dll", "DeleteObject", reinterpret_cast<void*>(refusingDeleteObject)));
+  originalCreateFontIndirect = reinterpret_cast<CreateFontIndirectProc>(wvt_test::patchImport(
+      "gdi32.dll", "CreateFontIndirectA", reinterpret_cast<void*>(recordingCreateFontIndirect)));
+  ASSERT_NE(originalDeleteObject, nullptr);
+  ASSERT_NE(originalCreateFontIndirect, nullptr);
+  int refits = 0;
+  for (int i = 0; i < 200; ++i) {
+    const SIZE client = i % 2 ? SIZE{800, 500} : SIZE{720, 450};
+    HFONT previous = record->font;
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(window, nullptr, 0, 0, client.cx + frameWidth, client.cy + frameHeight,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+    if (record->font != previous) ++refits;
+  }
+  wvt_test::patchImport("gdi32.dll", "DeleteObject", reinterpret_cast<void*>(originalDeleteObject));
+  wvt_test::patchImport("gdi32.dll", "CreateFontIndirectA",
+                        reinterpret_cast<void*>(originalCreateFontIndirect));
+  console.drainKeys();
+
+  EXPECT_EQ(refits, 200);
+  EXPECT_EQ(deletedWhileSelected, 0);
+  std::sort(fontsMade.begin(), fontsMade.end());
+  fontsMade.erase(std::unique(fontsMade.begin(), fontsMade.end()), fontsMade.end());
+  const auto alive = std::count_if(fontsMade.begin(), fontsMade.end(),
+                                   [](HFONT f) { return GetObjectType(f) == OBJ_FONT; });
+  EXPECT_EQ(alive, 1) << "only the font in use";
+  EXPECT_EQ(GetObjectType(record->font), static_cast<DWORD>(OBJ_FONT));
+}
+
 TEST(WindowSizeTest, FitsOnScreenComparesTheTextAreaWithTheWorkArea) {
   ConsoleTerminal console;
   HFONT font = wvt_MakeFont("Courier New", 16, 8, 400, 0, 255);
@@ -456,6 +550,55 @@ TEST(WindowCreateTest, TitleMenuItemAndTooltip) {
   EXPECT_NE(console.record()->tooltip, nullptr);
   EXPECT_NE(console.record()->windowDc, nullptr);
   EXPECT_NE(console.record()->compatibleDc, nullptr);
+}
+
+using SendMessageProc = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+SendMessageProc originalSendMessage = nullptr;
+std::vector<UINT> addedToolSizes;
+LRESULT WINAPI recordingSendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TTM_ADDTOOLA) {
+    addedToolSizes.push_back(reinterpret_cast<const TTTOOLINFOA*>(lParam)->cbSize);
+  }
+  return originalSendMessage(window, message, wParam, lParam);
+}
+
+// The tool is added with the record's first-version form; the second-version form
+// that the drawing library reads and writes it with later finds the same tool.
+TEST(WindowCreateTest, TooltipToolIsAddedInItsFirstVersionForm) {
+  addedToolSizes.clear();
+  originalSendMessage = reinterpret_cast<SendMessageProc>(wvt_test::patchImport(
+      "user32.dll", "SendMessageA", reinterpret_cast<void*>(recordingSendMessage)));
+  ASSERT_NE(originalSendMessage, nullptr);
+  ConsoleTerminal console;
+  console.createWindow();
+  wvt_test::patchImport("user32.dll", "SendMessageA", reinterpret_cast<void*>(originalSendMessage));
+  EXPECT_EQ(addedToolSizes, std::vector<UINT>{TTTOOLINFOA_V1_SIZE});
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(addedToolSizes, std::vector<UINT>{40});
+  }
+  HWND tooltip = console.record()->tooltip;
+  ASSERT_NE(tooltip, nullptr);
+
+  char text[16] = {};
+  TTTOOLINFOA tool{};
+  tool.cbSize = WVT_TOOLINFO_LOOKUP_SIZE;
+  tool.hwnd = console.window();
+  tool.uId = WVT_TOOLTIP_TOOL_ID;
+  ASSERT_TRUE(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)));
+  EXPECT_EQ(WVT_TOOLINFO_LOOKUP_SIZE, TTTOOLINFOA_V2_SIZE);
+  EXPECT_NE(tool.uFlags & TTF_SUBCLASS, 0u);
+  tool.rect = RECT{8, 16, 24, 32};
+  char tip[] = "cells";
+  tool.lpszText = tip;
+  SendMessageA(tooltip, TTM_SETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool));
+  TTTOOLINFOA readBack{};
+  readBack.cbSize = WVT_TOOLINFO_LOOKUP_SIZE;
+  readBack.hwnd = console.window();
+  readBack.uId = WVT_TOOLTIP_TOOL_ID;
+  readBack.lpszText = text;
+  ASSERT_TRUE(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&readBack)));
+  EXPECT_STREQ(text, "cells");
+  EXPECT_EQ(readBack.rect.right, 24);
 }
 
 TEST(WindowCreateTest, ReadTitleIsCutAt127AndEmptyIsFalse) {

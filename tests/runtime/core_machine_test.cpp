@@ -225,12 +225,31 @@ TEST_F(MachineTest, CallBudgetEndsEndlessScripts) {
 }
 
 TEST_F(MachineTest, CancelWritesTheCallStackAndSkipsExitProcedures) {
-  bool exitRan = false;
-  addExitProcedure([&] { exitRan = true; });
+  // The skipped procedure stays registered and runs at a later test's quit: it must
+  // not refer to this frame.
+  static bool exitRan;
+  exitRan = false;
+  addExitProcedure([] { exitRan = true; });
   registerModule("tests2", {{"T_CANCEL", [](Args&) -> Value { cancel(); }}});
   EXPECT_THROW(callByName("T_CANCEL"), ExitCalled);
   EXPECT_FALSE(exitRan);
   EXPECT_EQ(errorOutput, "\r\nCancelled at: T_CANCEL (0) in tests2\r\n");
+}
+
+TEST_F(MachineTest, DeferredCancelWritesNowAndEndsAtTheNextCall) {
+  static bool exitRan;
+  exitRan = false;
+  addExitProcedure([] { exitRan = true; });
+  registerModule("tests3", {{"T_REQUEST_CANCEL", [](Args&) {
+                               requestCancel();
+                               return Value();
+                             }}});
+  EXPECT_TRUE(callByName("T_REQUEST_CANCEL").isNil()) << "the request returns";
+  EXPECT_EQ(errorOutput, "\r\nCancelled at: T_REQUEST_CANCEL (0) in tests3\r\n");
+  EXPECT_TRUE(quitRequested());
+  EXPECT_THROW(callByName("T_SUM"), ExitCalled);
+  EXPECT_FALSE(exitRan);
+  EXPECT_EQ(errorLevel(), 0);
 }
 
 // ---------------------------------------------------------------------------
