@@ -40,11 +40,13 @@ std::vector<std::string> splitBySeparator(std::string& text, std::string_view se
 // bytes, or none when the stream is damaged, cut short or inflates to more.
 std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity);
 
-// The cell buffer of a region: each character byte followed by the next attribute
-// byte (the attribute plane reused from its start when shorter); a failed attribute
-// plane gives every cell the attribute 32; an empty one gives the characters alone.
-std::string mixPlanes(const std::optional<std::string>& characters,
-                      const std::optional<std::string>& attributes);
+// Restores a region from its planes: the cell buffer is each character byte followed
+// by the next attribute byte (the attribute plane reused from its start when
+// shorter); a failed attribute plane gives every cell the attribute 32, an empty one
+// gives the characters alone as the buffer, a failed character plane an empty one.
+void restoreRegion(int top, int left, int bottom, int right,
+                   const std::optional<std::string>& characters,
+                   const std::optional<std::string>& attributes);
 
 // Decodes a screen-region payload and restores it into the screen buffer.
 void applyScreenRegion(std::string_view payload);

@@ -4,6 +4,7 @@
 // own terminal object go through that object's table.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,7 @@ bool wvt_FuncInit(rt::TerminalOps& table) {
   table.SetScreenCodePage = wvt_SetScreenCodePage;
   table.SetInputCodePage = wvt_SetInputCodePage;
   table.PutCell = wvt_PutCell;
+  table.PutRun = wvt_PutRun;
   table.ReadKey = wvt_ReadKey;
   table.mouse_IsPresent = wvt_mouse_IsPresent;
   table.mouse_GetPos = wvt_mouse_GetPos;
@@ -231,6 +233,17 @@ bool wvt_PutCell(rt::Terminal* terminal, int row, int col, uint8_t colour, uint8
   }
   terminal->ops.MarkCellChanged(terminal, row, col);
   return true;
+}
+
+// The run-wide PutCell: the run is stored by the base operation and every cell of it
+// that was stored is marked for repaint, as PutCell marks its one cell.
+int wvt_PutRun(rt::Terminal* terminal, int row, int col, const rt::ScreenCell* cells, int count) {
+  const int stored = superTable.PutRun ? superTable.PutRun(terminal, row, col, cells, count) : 0;
+  if (stored > 0) {
+    const int first = std::max(col, 0);
+    terminal->ops.MarkAreaChanged(terminal, row, first, row, first + stored - 1);
+  }
+  return stored;
 }
 
 int wvt_ReadKey(rt::Terminal* terminal, int eventMask) {

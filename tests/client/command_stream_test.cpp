@@ -131,16 +131,40 @@ TEST(InflatePlaneTest, GivesNoneForBadOrOversizedStreams) {
   EXPECT_EQ(client::inflatePlane(deflated("abc"), -5), std::nullopt);
 }
 
-TEST(MixPlanesTest, InterleavesCharactersAndAttributes) {
-  using Plane = std::optional<std::string>;
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XY")), "aXbY");
-  EXPECT_EQ(client::mixPlanes(Plane("abc"), Plane("X")), "aXbXcX");
-  EXPECT_EQ(client::mixPlanes(Plane("abcde"), Plane("XY")), "aXbYcXdYeX");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XYZ")), "aXbY");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), std::nullopt), "a b ");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("")), "ab");
-  EXPECT_EQ(client::mixPlanes(std::nullopt, Plane("XY")), "");
+// Restoring a region from its planes shows what the restore of its cell buffer shows.
+struct RegionCase {
+  const char* name;
+  std::optional<std::string> characters;
+  std::optional<std::string> attributes;
+  std::string cellBuffer;
+};
+
+class RestoreRegionTest : public ClientTest, public ::testing::WithParamInterface<RegionCase> {};
+
+TEST_P(RestoreRegionTest, RestoresTheInterleavedCellBuffer) {
+  const RegionCase& c = GetParam();
+  rt::writeAt(2, 0, "0123456789", 0x1A);
+  const std::vector<rt::ScreenCell> before = terminal_->cells;
+  rt::restoreRect(2, 0, 2, 9, c.cellBuffer);
+  const std::vector<rt::ScreenCell> expected = terminal_->cells;
+  terminal_->cells = before;
+  client::restoreRegion(2, 0, 2, 9, c.characters, c.attributes);
+  EXPECT_EQ(terminal_->cells, expected);
+  EXPECT_EQ(expected == before, c.cellBuffer.empty());
 }
+
+using Plane = std::optional<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    Table, RestoreRegionTest,
+    ::testing::Values(RegionCase{"OneAttributePerCharacter", Plane("ab"), Plane("XY"), "aXbY"},
+                      RegionCase{"AttributesUsedAgain", Plane("abc"), Plane("X"), "aXbXcX"},
+                      RegionCase{"AttributesUsedAgainInStretches", Plane("abcde"), Plane("XY"),
+                                 "aXbYcXdYeX"},
+                      RegionCase{"ExtraAttributesUnused", Plane("ab"), Plane("XYZ"), "aXbY"},
+                      RegionCase{"FailedAttributesGive32", Plane("ab"), std::nullopt, "a b "},
+                      RegionCase{"NoAttributesLeaveTheCharacters", Plane("ab"), Plane(""), "ab"},
+                      RegionCase{"FailedCharactersRestoreNothing", std::nullopt, Plane("XY"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Applying blocks read from the terminal connection
@@ -304,9 +328,8 @@ TEST_F(ReceiveTest, ShortCellBufferRestoresOnlyItsCompleteCells) {
 
 TEST_F(ReceiveTest, HeaderClaimingAHugeRectangleRestoresWhatTheBufferHolds) {
   const std::string chars = deflated("XY");
-  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" +
-                     std::to_string(chars.size()) + "</E?>" + chars + deflated("\x1C") +
-                     "</E?></SCR>"));
+  receive(withMarker("<SCR>-99999999999;-5;99999999999;4000000000;" + std::to_string(chars.size()) +
+                     "</E?>" + chars + deflated("\x1C") + "</E?></SCR>"));
   EXPECT_EQ(rowText(0).substr(0, 3), "XY ");
   EXPECT_EQ(cell(0, 1).colour, 0x1C);
   EXPECT_TRUE(errors_.empty());
