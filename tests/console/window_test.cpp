@@ -13,6 +13,7 @@
 
 #include "runtime/settings.h"
 #include "tests/console/console_fixture.h"
+#include "tests/console/import_patch.h"
 
 namespace {
 
@@ -276,6 +277,72 @@ TEST(DriverTest, PutRunOfUnchangedCellsRepaintsThem) {
     EXPECT_EQ(t->ops.PutRun(t, 25, 0, run.data(), 4), 0);
   };
   EXPECT_EQ(probe.repainted(outside), (std::vector<LONG>{0, 0, 0, 0}));
+}
+
+// What the driver asked the window system to repaint while the invalidation calls
+// are watched: the regions of InvalidateRgn (copied) and the count of InvalidateRect.
+struct Invalidations {
+  using RectProc = BOOL(WINAPI*)(HWND, const RECT*, BOOL);
+  using RegionProc = BOOL(WINAPI*)(HWND, HRGN, BOOL);
+  static inline RectProc originalRect = nullptr;
+  static inline RegionProc originalRegion = nullptr;
+  static inline int rects = 0;
+  static inline std::vector<HRGN> regions;
+
+  static BOOL WINAPI invalidateRect(HWND window, const RECT* rect, BOOL erase) {
+    ++rects;
+    return originalRect(window, rect, erase);
+  }
+  static BOOL WINAPI invalidateRegion(HWND window, HRGN region, BOOL erase) {
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(copy, region, nullptr, RGN_COPY);
+    regions.push_back(copy);
+    return originalRegion(window, region, erase);
+  }
+  Invalidations() {
+    originalRect = reinterpret_cast<RectProc>(wvt_test::patchImport(
+        "user32.dll", "InvalidateRect", reinterpret_cast<void*>(invalidateRect)));
+    originalRegion = reinterpret_cast<RegionProc>(wvt_test::patchImport(
+        "user32.dll", "InvalidateRgn", reinterpret_cast<void*>(invalidateRegion)));
+  }
+  ~Invalidations() {
+    wvt_test::patchImport("user32.dll", "InvalidateRect", reinterpret_cast<void*>(originalRect));
+    wvt_test::patchImport("user32.dll", "InvalidateRgn", reinterpret_cast<void*>(originalRegion));
+    for (HRGN region : regions) DeleteObject(region);
+    regions.clear();
+    rects = 0;
+  }
+};
+
+TEST(DriverTest, RefreshInvalidatesEveryChangedRunInOneRequest) {
+  ConsoleTerminal console;
+  console.createWindow();
+  rt::Terminal* t = console.terminal();
+  console.refresh();
+  wvt_test::pump(console.record());
+  console.put(2, 5, "abc", 0x1F);
+  console.put(10, 0, std::string(80, 'w'), 0x2E);
+  console.put(24, 78, "yz", 0x4F);
+  Invalidations watched;
+  ASSERT_NE(Invalidations::originalRect, nullptr);
+  ASSERT_NE(Invalidations::originalRegion, nullptr);
+  t->ops.Refresh(t);
+  EXPECT_EQ(Invalidations::rects, 0);
+  ASSERT_EQ(Invalidations::regions.size(), 1u);
+  // The union of the three runs' pixel rectangles, as one Redraw each would have
+  // invalidated them.
+  HRGN expected = CreateRectRgn(40, 32, 64, 48);
+  for (const RECT& run : {RECT{0, 160, 640, 176}, RECT{624, 384, 640, 400}}) {
+    HRGN part = CreateRectRgnIndirect(&run);
+    CombineRgn(expected, expected, part, RGN_OR);
+    DeleteObject(part);
+  }
+  EXPECT_TRUE(EqualRgn(Invalidations::regions[0], expected));
+  DeleteObject(expected);
+  // Outside a Refresh, Redraw still invalidates its run at once.
+  wvt_Redraw(t, 3, 0, 1);
+  EXPECT_EQ(Invalidations::rects, 1);
+  EXPECT_EQ(Invalidations::regions.size(), 1u);
 }
 
 TEST(DriverTest, RedrawInvalidatesThePixelsOfTheRun) {
