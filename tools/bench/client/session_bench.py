@@ -23,6 +23,7 @@
       blocks (full-screen SCR commands, two screens in turn, so each
       block repaints the whole window). Goal: flat (within 1 MiB, equal GDI counts).
       One block is applied per 10 ms receive tick: 100,000 blocks take 17 minutes or more.
+      Also lists the GDI objects that came and went between readings.
 
 Needs DISPLAY and WINEPREFIX like the end-to-end tests, and the Windows build that
 ZEMRA_WINDOWS names (build/win32 by default, or ZCLIENT_EXE / ZCLIENT_BENCH_EXE /
@@ -407,6 +408,11 @@ def resources(args):
         first, last = readings[0][1], readings[-1][1]
         print("change      " + "".join(f"{int(last[key]) - int(first[key]):>+14d}"
                                        for key, _ in keys))
+        # The GDI objects that came and went between readings (the first reading lists
+        # all of them).
+        changes = [line for line in follower.lines if line.startswith("bench-gdi")]
+        for point, line in zip(points, changes):
+            print(f"gdi at {point}: {line[len('bench-gdi '):]}")
     finally:
         client.stop()
         server.stop()

@@ -8,8 +8,11 @@
 //       Connects to ADDRESS:PORT; a window with one 10 ms timer; at each tick reads
 //       what has arrived and answers every command block (up to the block end marker)
 //       with the key line "999" CR LF; ends when the peer closes.
-#include <windows.h>
+// winsock2.h before windows.h.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
