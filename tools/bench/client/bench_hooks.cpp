@@ -52,8 +52,9 @@ double microsecondsSince(const LARGE_INTEGER& start) {
 }
 
 // The process's GDI handle table under Wine, whose object count is a stub that gives
-// 0: 24-byte entries, the object pointer first (0 when the entry is free), the
-// handle's upper word at offset 12 and the object type at offset 14. The process
+// 0: 24-byte entries, the object pointer first, the handle's upper word at offset 12
+// and the object type at offset 14. A free entry has type 0; its first field is not
+// 0 but the link of the table's free list, so only the type tells it apart. The process
 // environment block holds the table: fs:0x30 and offset 0x94 on 32-bit Windows,
 // gs:0x60 and offset 0xF8 on 64-bit Windows.
 const BYTE* gdiHandleTable() {
@@ -76,7 +77,7 @@ std::map<unsigned, unsigned> gdiEntries() {
   if (!table) return entries;
   for (int i = 0; i < kGdiEntries; ++i) {
     const BYTE* entry = table + i * 24;
-    if (*reinterpret_cast<const UINT64*>(entry) == 0) continue;
+    if (*reinterpret_cast<const UINT64*>(entry) == 0 || entry[14] == 0) continue;
     const unsigned unique = *reinterpret_cast<const USHORT*>(entry + 12);
     entries[static_cast<unsigned>(i) | unique << 16] = entry[14];
   }
