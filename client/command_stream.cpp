@@ -145,10 +145,18 @@ std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacit
   return rt::inflateStream(stream, static_cast<size_t>(std::min<uint64_t>(cells, SIZE_MAX)), keep);
 }
 
-std::string mixPlanes(const std::optional<std::string>& characters,
-                      const std::optional<std::string>& attributes) {
-  if (!characters) return {};
-  return rt::interleave(*characters, attributes ? *attributes : std::string(1, kFallbackAttribute));
+void restoreRegion(int top, int left, int bottom, int right,
+                   const std::optional<std::string>& characters,
+                   const std::optional<std::string>& attributes) {
+  // The restore clamps the rectangle to the screen and takes only the complete
+  // cells that the buffer holds; the planes go in without an interleaved copy.
+  if (!characters) {
+    rt::restoreRect(top, left, bottom, right, {});
+  } else {
+    rt::restorePlanes(
+        top, left, bottom, right, *characters,
+        attributes ? std::string_view(*attributes) : std::string_view(&kFallbackAttribute, 1));
+  }
 }
 
 namespace {
@@ -204,7 +212,7 @@ void applyScreenRegion(std::string_view payload) {
   const auto attributes = inflatePlane(data.substr(planeLength), cells, readable / 2);
   const size_t characterBytes = attributes && attributes->empty() ? readable : readable / 2;
   const auto characters = inflatePlane(data.substr(0, planeLength), cells, characterBytes);
-  rt::restoreRect(top, left, bottom, right, mixPlanes(characters, attributes));
+  restoreRegion(top, left, bottom, right, characters, attributes);
 }
 
 void applyBlock(std::string_view block) {

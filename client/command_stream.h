@@ -43,11 +43,13 @@ std::vector<std::string> splitBySeparator(std::string& text, std::string_view se
 std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity,
                                         size_t keep = SIZE_MAX);
 
-// The cell buffer of a region: each character byte followed by the next attribute
-// byte (the attribute plane reused from its start when shorter); a failed attribute
-// plane gives every cell the attribute 32; an empty one gives the characters alone.
-std::string mixPlanes(const std::optional<std::string>& characters,
-                      const std::optional<std::string>& attributes);
+// Restores a region from its planes: the cell buffer is each character byte followed
+// by the next attribute byte (the attribute plane reused from its start when
+// shorter); a failed attribute plane gives every cell the attribute 32, an empty one
+// gives the characters alone as the buffer, a failed character plane an empty one.
+void restoreRegion(int top, int left, int bottom, int right,
+                   const std::optional<std::string>& characters,
+                   const std::optional<std::string>& attributes);
 
 // Decodes a screen-region payload and restores it into the screen buffer.
 void applyScreenRegion(std::string_view payload);

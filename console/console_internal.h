@@ -76,6 +76,7 @@ bool wvt_SetScreenCodePage(rt::Terminal* terminal, const char* termName, const c
 bool wvt_SetInputCodePage(rt::Terminal* terminal, const char* termName, const char* hostName);
 bool wvt_PutCell(rt::Terminal* terminal, int row, int col, uint8_t colour, uint8_t attribute,
                  uint16_t character);
+int wvt_PutRun(rt::Terminal* terminal, int row, int col, const rt::ScreenCell* cells, int count);
 int wvt_ReadKey(rt::Terminal* terminal, int eventMask);
 bool wvt_mouse_IsPresent(rt::Terminal* terminal);
 void wvt_mouse_GetPos(rt::Terminal* terminal, int* row, int* col);

@@ -66,6 +66,12 @@ struct TerminalOps {
   bool (*SetInputCodePage)(Terminal*, const char* termName, const char* hostName);
   bool (*PutCell)(Terminal*, int row, int col, uint8_t colour, uint8_t attribute,
                   uint16_t character);
+  // Stores a run of `count` cells of one row from column `col` on, and marks the row
+  // changed; the cells that fall outside the buffer are not stored. Returns how many
+  // were stored (they are contiguous, from column max(col, 0) on). The multi-cell
+  // screen services store through it. A driver that overrides PutCell but not this
+  // gets a PutRun that calls its PutCell for every cell of the run.
+  int (*PutRun)(Terminal*, int row, int col, const ScreenCell* cells, int count);
   int (*ReadKey)(Terminal*, int eventMask);
   bool (*mouse_IsPresent)(Terminal*);
   void (*mouse_GetPos)(Terminal*, int* row, int* col);
@@ -195,6 +201,12 @@ void restoreRect(int top, int left, int bottom, int right, std::string_view cell
 // The most bytes of a cell buffer that restoreRect with these coordinates takes: the
 // clamped rectangle's cells times the bytes of a cell; 0 without a terminal.
 size_t restoreRectBytes(int top, int left, int bottom, int right);
+// The same restore from a character plane and a colour plane: what restoreRect does
+// with the buffer that interleaves them (character byte, then colour byte, per cell;
+// the colours used again from their start when there are fewer of them, the
+// characters alone as the buffer when there are none), without building it.
+void restorePlanes(int top, int left, int bottom, int right, std::string_view characters,
+                   std::string_view colours);
 int maxRow();
 int maxCol();
 // Console output at the cursor (QOUT, QQOUT): CR, LF, backspace and bell act, text

@@ -124,6 +124,7 @@ void startTerminal(std::string_view driverSwitch) {
   // The driver keeps the base table so that its operations can still reach them.
   if (driver->superTable) *driver->superTable = t->ops;
   if (!driver->funcInit(t->ops)) internalError(9998, "Screen driver initialization failure");
+  detail::completeDriverTable(t->ops);
   started = std::move(t);
   startedDriver = driver;
   current = started.get();

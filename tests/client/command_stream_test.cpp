@@ -139,16 +139,40 @@ TEST(InflatePlaneTest, GivesNoneForBadOrOversizedStreams) {
   EXPECT_EQ(client::inflatePlane(damaged, 2000, 10), std::nullopt);
 }
 
-TEST(MixPlanesTest, InterleavesCharactersAndAttributes) {
-  using Plane = std::optional<std::string>;
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XY")), "aXbY");
-  EXPECT_EQ(client::mixPlanes(Plane("abc"), Plane("X")), "aXbXcX");
-  EXPECT_EQ(client::mixPlanes(Plane("abcde"), Plane("XY")), "aXbYcXdYeX");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XYZ")), "aXbY");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), std::nullopt), "a b ");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("")), "ab");
-  EXPECT_EQ(client::mixPlanes(std::nullopt, Plane("XY")), "");
+// Restoring a region from its planes shows what the restore of its cell buffer shows.
+struct RegionCase {
+  const char* name;
+  std::optional<std::string> characters;
+  std::optional<std::string> attributes;
+  std::string cellBuffer;
+};
+
+class RestoreRegionTest : public ClientTest, public ::testing::WithParamInterface<RegionCase> {};
+
+TEST_P(RestoreRegionTest, RestoresTheInterleavedCellBuffer) {
+  const RegionCase& c = GetParam();
+  rt::writeAt(2, 0, "0123456789", 0x1A);
+  const std::vector<rt::ScreenCell> before = terminal_->cells;
+  rt::restoreRect(2, 0, 2, 9, c.cellBuffer);
+  const std::vector<rt::ScreenCell> expected = terminal_->cells;
+  terminal_->cells = before;
+  client::restoreRegion(2, 0, 2, 9, c.characters, c.attributes);
+  EXPECT_EQ(terminal_->cells, expected);
+  EXPECT_EQ(expected == before, c.cellBuffer.empty());
 }
+
+using Plane = std::optional<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    Table, RestoreRegionTest,
+    ::testing::Values(RegionCase{"OneAttributePerCharacter", Plane("ab"), Plane("XY"), "aXbY"},
+                      RegionCase{"AttributesUsedAgain", Plane("abc"), Plane("X"), "aXbXcX"},
+                      RegionCase{"AttributesUsedAgainInStretches", Plane("abcde"), Plane("XY"),
+                                 "aXbYcXdYeX"},
+                      RegionCase{"ExtraAttributesUnused", Plane("ab"), Plane("XYZ"), "aXbY"},
+                      RegionCase{"FailedAttributesGive32", Plane("ab"), std::nullopt, "a b "},
+                      RegionCase{"NoAttributesLeaveTheCharacters", Plane("ab"), Plane(""), "ab"},
+                      RegionCase{"FailedCharactersRestoreNothing", std::nullopt, Plane("XY"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Applying blocks read from the terminal connection

@@ -140,7 +140,9 @@ TEST_F(CaretTest, OnlyTheWindowWithTheFocusMakesTheCaret) {
   EXPECT_NE(caretWindow(), window) << "the console took the caret";
   // Another test program's window on the shared display may take the focus meanwhile,
   // and the edit field's caret goes with it; while it has the focus it keeps its caret.
-  if (GetFocus() == edit) EXPECT_EQ(caretWindow(), edit) << "the edit field keeps its caret";
+  if (GetFocus() == edit) {
+    EXPECT_EQ(caretWindow(), edit) << "the edit field keeps its caret";
+  }
   EXPECT_EQ(console_.record()->caretExists, 0);
   SetFocus(window);
   EXPECT_EQ(console_.record()->caretExists, 1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,26 +188,161 @@ TEST(DriverTest, WindowIsCreatedOnceAtTheFirstRefreshAfterOutput) {
   EXPECT_EQ(console.window(), window);
 }
 
+// A console with its window, nothing left to repaint. repainted() stores through
+// the table and gives what the base Refresh (Redraw runs, no dispatch) left to
+// repaint: left, top, right, bottom; all 0 when nothing.
+class RepaintProbe {
+ public:
+  RepaintProbe() {
+    console_.createWindow();
+    console_.refresh();  // the whole-screen repaint that creation asked for
+    ValidateRect(console_.window(), nullptr);
+  }
+  std::vector<LONG> repainted(const std::function<void(rt::Terminal*)>& store) {
+    store(console_.terminal());
+    wvt_SuperTable().Refresh(console_.terminal());
+    RECT update{};
+    if (!GetUpdateRect(console_.window(), &update, FALSE)) update = RECT{};
+    ValidateRect(console_.window(), nullptr);
+    return {update.left, update.top, update.right, update.bottom};
+  }
+
+ private:
+  ConsoleTerminal console_;
+};
+
 TEST(DriverTest, PutCellForcesARepaintAndRefusesCellsOutside) {
+  RepaintProbe probe;
+  auto same = [](rt::Terminal* t) {
+    EXPECT_TRUE(t->ops.PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
+  };
+  EXPECT_EQ(probe.repainted(same), (std::vector<LONG>{0, 0, 8, 16}));
+  auto outside = [](rt::Terminal* t) {
+    EXPECT_FALSE(t->ops.PutCell(t, 25, 0, 0x07, 0, 'x'));
+    EXPECT_FALSE(t->ops.PutCell(t, 0, 80, 0x07, 0, 'x'));
+  };
+  EXPECT_EQ(probe.repainted(outside), (std::vector<LONG>{0, 0, 0, 0}));
+}
+
+// The cells that a run overwrites, as they stand: stored again, only the driver's
+// repaint marks can make them drawn.
+std::vector<rt::ScreenCell> cellsOfRun(rt::Terminal* t, int row, int col, int count) {
+  std::vector<rt::ScreenCell> run(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) t->ops.GetScreenCell(t, row, col + i, &run[i]);
+  return run;
+}
+
+struct RunCase {
+  int row, col, count;
+  int stored;
+};
+
+TEST(DriverTest, PutRunMarksTheCellsForRepaintExactlyAsPutCellDoes) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  console.put(4, 0, std::string(80, 'r'), 0x1E);
+  for (const RunCase& c : {RunCase{4, 10, 5, 5}, RunCase{4, -3, 6, 3}, RunCase{4, 77, 6, 3},
+                           RunCase{24, 0, 80, 80}, RunCase{25, 0, 4, 0}, RunCase{4, 80, 2, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.col << " x" << c.count);
+    std::vector<rt::ScreenCell> run = cellsOfRun(t, c.row, std::max(c.col, 0), c.count);
+    // A run that starts left of the screen brings its own first cells.
+    run.insert(run.begin(), static_cast<size_t>(std::max(-c.col, 0)), rt::ScreenCell{});
+    t->ops.DiscardChanges(t);
+    EXPECT_EQ(t->ops.PutRun(t, c.row, c.col, run.data(), c.count), c.stored);
+    const std::vector<uint8_t> forcedByRun = t->cellForced;
+    const std::vector<uint8_t> rowsByRun = t->rowChanged;
+    t->ops.DiscardChanges(t);
+    int storedByCells = 0;
+    for (int i = 0; i < c.count; ++i) {
+      const rt::ScreenCell& cell = run[i];
+      storedByCells +=
+          t->ops.PutCell(t, c.row, c.col + i, cell.colour, cell.attribute, cell.character);
+    }
+    EXPECT_EQ(storedByCells, c.stored);
+    EXPECT_EQ(t->cellForced, forcedByRun);
+    EXPECT_EQ(t->rowChanged, rowsByRun);
+    EXPECT_EQ(std::count(forcedByRun.begin(), forcedByRun.end(), 1), c.stored);
+  }
+}
+
+TEST(DriverTest, PutRunOfUnchangedCellsRepaintsThem) {
+  RepaintProbe probe;
+  auto same = [](rt::Terminal* t) {
+    const std::vector<rt::ScreenCell> run = cellsOfRun(t, 2, 5, 3);
+    EXPECT_EQ(t->ops.PutRun(t, 2, 5, run.data(), 3), 3);
+  };
+  EXPECT_EQ(probe.repainted(same), (std::vector<LONG>{40, 32, 64, 48}));
+  auto outside = [](rt::Terminal* t) {
+    const std::vector<rt::ScreenCell> run(4);
+    EXPECT_EQ(t->ops.PutRun(t, 25, 0, run.data(), 4), 0);
+  };
+  EXPECT_EQ(probe.repainted(outside), (std::vector<LONG>{0, 0, 0, 0}));
+}
+
+// What the driver asked the window system to repaint while the invalidation calls
+// are watched: the regions of InvalidateRgn (copied) and the count of InvalidateRect.
+struct Invalidations {
+  using RectProc = BOOL(WINAPI*)(HWND, const RECT*, BOOL);
+  using RegionProc = BOOL(WINAPI*)(HWND, HRGN, BOOL);
+  static inline RectProc originalRect = nullptr;
+  static inline RegionProc originalRegion = nullptr;
+  static inline int rects = 0;
+  static inline std::vector<HRGN> regions;
+
+  static BOOL WINAPI invalidateRect(HWND window, const RECT* rect, BOOL erase) {
+    ++rects;
+    return originalRect(window, rect, erase);
+  }
+  static BOOL WINAPI invalidateRegion(HWND window, HRGN region, BOOL erase) {
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(copy, region, nullptr, RGN_COPY);
+    regions.push_back(copy);
+    return originalRegion(window, region, erase);
+  }
+  Invalidations() {
+    originalRect = reinterpret_cast<RectProc>(wvt_test::patchImport(
+        "user32.dll", "InvalidateRect", reinterpret_cast<void*>(invalidateRect)));
+    originalRegion = reinterpret_cast<RegionProc>(wvt_test::patchImport(
+        "user32.dll", "InvalidateRgn", reinterpret_cast<void*>(invalidateRegion)));
+  }
+  ~Invalidations() {
+    wvt_test::patchImport("user32.dll", "InvalidateRect", reinterpret_cast<void*>(originalRect));
+    wvt_test::patchImport("user32.dll", "InvalidateRgn", reinterpret_cast<void*>(originalRegion));
+    for (HRGN region : regions) DeleteObject(region);
+    regions.clear();
+    rects = 0;
+  }
+};
+
+TEST(DriverTest, RefreshInvalidatesEveryChangedRunInOneRequest) {
   ConsoleTerminal console;
   console.createWindow();
   rt::Terminal* t = console.terminal();
-  HWND window = console.window();
-  console.refresh();  // the whole-screen repaint that creation asked for
-  ValidateRect(window, nullptr);
-  EXPECT_TRUE(t->ops.PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
-  wvt_SuperTable().Refresh(t);                         // runs Redraw, dispatches nothing
-  RECT update{};
-  ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
-  EXPECT_EQ(update.left, 0);
-  EXPECT_EQ(update.top, 0);
-  EXPECT_EQ(update.right, 8);
-  EXPECT_EQ(update.bottom, 16);
-  ValidateRect(window, nullptr);
-  EXPECT_FALSE(t->ops.PutCell(t, 25, 0, 0x07, 0, 'x'));
-  EXPECT_FALSE(t->ops.PutCell(t, 0, 80, 0x07, 0, 'x'));
-  wvt_SuperTable().Refresh(t);
-  EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
+  console.refresh();
+  wvt_test::pump(console.record());
+  console.put(2, 5, "abc", 0x1F);
+  console.put(10, 0, std::string(80, 'w'), 0x2E);
+  console.put(24, 78, "yz", 0x4F);
+  Invalidations watched;
+  ASSERT_NE(Invalidations::originalRect, nullptr);
+  ASSERT_NE(Invalidations::originalRegion, nullptr);
+  t->ops.Refresh(t);
+  EXPECT_EQ(Invalidations::rects, 0);
+  ASSERT_EQ(Invalidations::regions.size(), 1u);
+  // The union of the three runs' pixel rectangles, as one Redraw each would have
+  // invalidated them.
+  HRGN expected = CreateRectRgn(40, 32, 64, 48);
+  for (const RECT& run : {RECT{0, 160, 640, 176}, RECT{624, 384, 640, 400}}) {
+    HRGN part = CreateRectRgnIndirect(&run);
+    CombineRgn(expected, expected, part, RGN_OR);
+    DeleteObject(part);
+  }
+  EXPECT_TRUE(EqualRgn(Invalidations::regions[0], expected));
+  DeleteObject(expected);
+  // Outside a Refresh, Redraw still invalidates its run at once.
+  wvt_Redraw(t, 3, 0, 1);
+  EXPECT_EQ(Invalidations::rects, 1);
+  EXPECT_EQ(Invalidations::regions.size(), 1u);
 }
 
 TEST(DriverTest, RedrawInvalidatesThePixelsOfTheRun) {
