@@ -30,7 +30,7 @@ void traceCommand(const char* tag) {
   traceValues({rt::Value::text("Client:"), rt::Value::integer(s.commandSeq), rt::Value::text(tag)});
 }
 
-void applyCursor(const std::string& payload) {
+void applyCursor(std::string_view payload) {
   const std::vector<std::string> fields = rt::splitText(payload, ";");
   const int row = leadingInt(fieldAt(fields, 1));
   const int col = leadingInt(fieldAt(fields, 2));
@@ -40,15 +40,15 @@ void applyCursor(const std::string& payload) {
 
 // The payload is the body of a code block with one parameter `v`. A BREAK ends the
 // evaluation quietly; every other error goes to the error handler.
-void evaluateCodeBlock(const std::string& payload) {
-  const std::string text = "{|v| " + payload + "}";
+void evaluateCodeBlock(std::string_view payload) {
+  const std::string text = "{|v| " + std::string(payload) + "}";
   rt::breakSequence([&text] {
     const rt::Value block = rt::compileBlock(text);
     if (block.isBlock()) rt::evaluate(block);
   });
 }
 
-void applyCommand(const std::string& tag, const std::string& payload) {
+void applyCommand(std::string_view tag, std::string_view payload) {
   ClientState& s = state();
   if (tag == "SCR") {
     ++s.screensReceived;
@@ -86,22 +86,41 @@ struct ReceivingGuard {
 
 namespace {
 
-// Takes the command at the front of the block into tag and payload; false when
-// there is none. A block that does not begin with "<", or has no ">", stays as it
-// is; once the opening tag is found it is taken off, even when no closing tag follows.
-bool takeCommand(std::string& block, std::string& tag, std::string& payload) {
-  if (block.empty() || block.front() != '<') return false;
-  const size_t close = block.find('>');
-  if (close == std::string::npos) return false;
-  std::string name = block.substr(1, close - 1);
-  block.erase(0, close + 1);
-  const std::string closing = "</" + name + ">";
-  const size_t end = block.find(closing);
-  if (end == std::string::npos) return false;
-  payload = block.substr(0, end);
-  block.erase(0, end + closing.size());
-  tag = std::move(name);
+// Takes the command that begins at `offset` of the block into tag and payload, as
+// views into the block, and moves the offset past it; false when there is none. The
+// block itself is never changed, so a block of many commands is walked once instead
+// of being shortened at the front for each of them. A block that does not have "<"
+// at the offset, or no ">" after it, keeps the offset; once the opening tag is found
+// the offset moves past it, even when no closing tag follows.
+bool takeCommandAt(std::string_view block, size_t& offset, std::string_view& tag,
+                   std::string_view& payload) {
+  if (offset >= block.size() || block[offset] != '<') return false;
+  const size_t close = block.find('>', offset);
+  if (close == std::string_view::npos) return false;
+  const std::string_view name = block.substr(offset + 1, close - offset - 1);
+  offset = close + 1;
+  const std::string closing = "</" + std::string(name) + ">";
+  const size_t end = block.find(closing, offset);
+  if (end == std::string_view::npos) return false;
+  payload = block.substr(offset, end - offset);
+  offset = end + closing.size();
+  tag = name;
   return true;
+}
+
+// The same for a block held in a text that loses what was taken; the payload is
+// set only when a command was taken.
+bool takeCommand(std::string& block, std::string& tag, std::string& payload) {
+  size_t offset = 0;
+  std::string_view tagView;
+  std::string_view payloadView;
+  const bool taken = takeCommandAt(block, offset, tagView, payloadView);
+  if (taken) {
+    tag = tagView;
+    payload = payloadView;
+  }
+  block.erase(0, offset);
+  return taken;
 }
 
 }  // namespace
@@ -124,27 +143,41 @@ std::vector<std::string> splitBySeparator(std::string& text, std::string_view se
   return pieces;
 }
 
-std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity) {
+std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity, size_t keep) {
   const uint64_t cells = capacity <= 0 ? 0 : static_cast<uint64_t>(capacity);
-  return rt::inflateStream(stream, static_cast<size_t>(std::min<uint64_t>(cells, SIZE_MAX)));
+  return rt::inflateStream(stream, static_cast<size_t>(std::min<uint64_t>(cells, SIZE_MAX)), keep);
 }
 
-std::string mixPlanes(const std::optional<std::string>& characters,
-                      const std::optional<std::string>& attributes) {
-  if (!characters) return {};
-  return rt::interleave(*characters, attributes ? *attributes : std::string(1, kFallbackAttribute));
+void restoreRegion(int top, int left, int bottom, int right,
+                   const std::optional<std::string>& characters,
+                   const std::optional<std::string>& attributes) {
+  // The restore clamps the rectangle to the screen and takes only the complete
+  // cells that the buffer holds; the planes go in without an interleaved copy.
+  if (!characters) {
+    rt::restoreRect(top, left, bottom, right, {});
+  } else {
+    rt::restorePlanes(
+        top, left, bottom, right, *characters,
+        attributes ? std::string_view(*attributes) : std::string_view(&kFallbackAttribute, 1));
+  }
 }
 
 namespace {
 
 // Piece i (1-based) of the text as splitBySeparator would give it, as a view into
-// the text: only a piece that a separator ends counts; empty when there is none.
-std::string_view pieceAt(std::string_view text, std::string_view separator, int i) {
+// the text: only a piece that a separator ends counts. A missing piece is an access
+// beyond the pieces, the bound error; the handler's substitute (as text, kept in
+// `substitute`) stands in for it when the handler returns.
+std::string_view pieceAt(std::string_view text, std::string_view separator, int i,
+                         std::string& substitute) {
   size_t start = 0;
-  for (;;) {
+  for (int found = 0;; ++found) {
     const size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) return {};
-    if (--i == 0) return text.substr(start, at - start);
+    if (at == std::string_view::npos) {
+      substitute = boundError(static_cast<size_t>(found), i).asText();
+      return substitute;
+    }
+    if (found + 1 == i) return text.substr(start, at - start);
     start = at + separator.size();
   }
 }
@@ -153,14 +186,17 @@ std::string_view pieceAt(std::string_view text, std::string_view separator, int 
 
 void applyScreenRegion(std::string_view payload) {
   // The planes are read where they stand in the payload instead of being copied out.
-  const std::vector<std::string> header = rt::splitText(pieceAt(payload, kPieceSeparator, 1), ";");
+  std::string headerSubstitute;
+  std::string dataSubstitute;
+  const std::vector<std::string> header =
+      rt::splitText(pieceAt(payload, kPieceSeparator, 1, headerSubstitute), ";");
   std::array<double, 5> numbers{};
   for (int i = 0; i < 5; ++i) numbers[i] = rt::leadingNumber(fieldAt(header, i + 1)).asDouble();
   const int top = clampToInt(numbers[0]);
   const int left = clampToInt(numbers[1]);
   const int bottom = clampToInt(numbers[2]);
   const int right = clampToInt(numbers[3]);
-  const std::string_view data = pieceAt(payload, kPieceSeparator, 2);
+  const std::string_view data = pieceAt(payload, kPieceSeparator, 2, dataSubstitute);
 
   // A header may claim any size: the count saturates instead of overflowing, and is 0
   // when the rows or the columns are not positive.
@@ -170,20 +206,26 @@ void applyScreenRegion(std::string_view payload) {
   const int64_t cells = rows <= 0 || cols <= 0 ? 0 : rows > kMost / cols ? kMost : rows * cols;
   const size_t planeLength =
       static_cast<size_t>(std::clamp<double>(numbers[4], 0, static_cast<double>(data.size())));
-  const auto characters = inflatePlane(data.substr(0, planeLength), cells);
-  const auto attributes = inflatePlane(data.substr(planeLength), cells);
-  // The restore clamps the rectangle to the screen and takes only the complete
-  // cells that the buffer holds.
-  rt::restoreRect(top, left, bottom, right, mixPlanes(characters, attributes));
+  // The restore clamps the rectangle to the screen and takes the complete cells that
+  // the buffer holds, from its start: only that much of the planes is kept, however
+  // many cells the header claims. Each plane is still inflated whole, to check it
+  // against the claimed count. The cell buffer takes one byte of each plane per cell,
+  // or, after an attribute plane of no bytes, the characters alone.
+  const size_t readable = rt::restoreRectBytes(top, left, bottom, right);
+  const auto attributes = inflatePlane(data.substr(planeLength), cells, readable / 2);
+  const size_t characterBytes = attributes && attributes->empty() ? readable : readable / 2;
+  const auto characters = inflatePlane(data.substr(0, planeLength), cells, characterBytes);
+  restoreRegion(top, left, bottom, right, characters, attributes);
 }
 
-void applyBlock(std::string block) {
-  std::string payload;
-  for (;;) {
-    const std::string tag = fetchCommand(block, payload);
-    if (isBlankText(tag)) break;  // what is left of the block is dropped
+void applyBlock(std::string_view block) {
+  size_t offset = 0;
+  std::string_view tag;
+  std::string_view payload;
+  while (takeCommandAt(block, offset, tag, payload) && !isBlankText(tag)) {
     applyCommand(tag, payload);
   }
+  // What is left of the block is dropped.
 }
 
 namespace script {

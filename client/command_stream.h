@@ -3,6 +3,7 @@
 // code blocks).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,18 +38,22 @@ std::string fetchCommand(std::string& block, std::string& payload);
 std::vector<std::string> splitBySeparator(std::string& text, std::string_view separator);
 
 // One-shot inflate of a zlib stream into at most `capacity` bytes: the inflated
-// bytes, or none when the stream is damaged, cut short or inflates to more.
-std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity);
+// bytes, or none when the stream is damaged, cut short or inflates to more. Only the
+// first `keep` of the bytes are returned (and held while inflating).
+std::optional<std::string> inflatePlane(std::string_view stream, int64_t capacity,
+                                        size_t keep = SIZE_MAX);
 
-// The cell buffer of a region: each character byte followed by the next attribute
-// byte (the attribute plane reused from its start when shorter); a failed attribute
-// plane gives every cell the attribute 32; an empty one gives the characters alone.
-std::string mixPlanes(const std::optional<std::string>& characters,
-                      const std::optional<std::string>& attributes);
+// Restores a region from its planes: the cell buffer is each character byte followed
+// by the next attribute byte (the attribute plane reused from its start when
+// shorter); a failed attribute plane gives every cell the attribute 32, an empty one
+// gives the characters alone as the buffer, a failed character plane an empty one.
+void restoreRegion(int top, int left, int bottom, int right,
+                   const std::optional<std::string>& characters,
+                   const std::optional<std::string>& attributes);
 
 // Decodes a screen-region payload and restores it into the screen buffer.
 void applyScreenRegion(std::string_view payload);
 // Applies the commands of one command block in order.
-void applyBlock(std::string block);
+void applyBlock(std::string_view block);
 
 }  // namespace client

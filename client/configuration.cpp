@@ -1,6 +1,8 @@
 // Connection parameters, console font and start screen.
 #include "client/configuration.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,11 +59,12 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   return text;
 }
 
+// Existence apart from readability: a file that another program holds locked, or
+// that grants no read right, still exists (and then reads as empty text). The file's
+// directory entry is asked, with the same narrow path that fopen takes.
 bool fileExists(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::optional<std::string> environmentVariable(const char* name) {

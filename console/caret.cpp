@@ -1,5 +1,6 @@
 // The caret follows the terminal cursor: its height comes from the cursor shape,
-// and a cursor outside the screen hides it without destroying it.
+// and a cursor outside the screen hides it without destroying it. It exists only
+// while the console window has the keyboard focus.
 #include <windows.h>
 
 #include <cstdlib>
@@ -46,6 +47,10 @@ void wvt_PlaceCaret(WvtWindow* record) {
 
   if (height != record->caretHeight || record->cellWidth != record->caretWidth ||
       !record->caretExists) {
+    // The caret belongs to the thread: creating one destroys the caret of whichever of
+    // its windows holds it, a dialog's edit field for one. Only the window with the
+    // keyboard focus makes it; WM_SETFOCUS places it again when the focus returns.
+    if (GetFocus() != window) return;
     record->caretHeight = height;
     record->caretWidth = record->cellWidth;
     record->caretExists = CreateCaret(window, nullptr, record->cellWidth, std::abs(height));

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -68,6 +69,7 @@ bool wvt_SetScreenCodePage(rt::Terminal* terminal, const char* termName, const c
 bool wvt_SetInputCodePage(rt::Terminal* terminal, const char* termName, const char* hostName);
 bool wvt_PutCell(rt::Terminal* terminal, int row, int col, uint8_t colour, uint8_t attribute,
                  uint16_t character);
+int wvt_PutRun(rt::Terminal* terminal, int row, int col, const rt::ScreenCell* cells, int count);
 int wvt_ReadKey(rt::Terminal* terminal, int eventMask);
 bool wvt_mouse_IsPresent(rt::Terminal* terminal);
 void wvt_mouse_GetPos(rt::Terminal* terminal, int* row, int* col);
@@ -87,9 +89,25 @@ void wvt_DeclareWindowClass(HINSTANCE instance);  // failure is fatal
 void wvt_ForgetWindowClass(HINSTANCE instance);
 bool wvt_MakeWindow(WvtWindow* record);
 HWND wvt_CallCreateWindow(WvtWindow* record);
+// The widths a font request may hold: cells of at most 32767 pixels, the extent of
+// a 16-bit coordinate. A negative width forces the cell width to its absolute value,
+// so the range is the same on both sides; requests from scripts are held to it.
+constexpr int WVT_MAX_FONT_WIDTH = 32767;
+inline int wvt_FontWidthInRange(int64_t width) {
+  return static_cast<int>(std::clamp<int64_t>(width, -WVT_MAX_FONT_WIDTH, WVT_MAX_FONT_WIDTH));
+}
+// The pixels of `cells` cells of `cellPixels` each, plus `extra`: taken in 64 bits and
+// held to what a window coordinate can hold.
+inline LONG wvt_PixelExtent(int64_t cells, int64_t cellPixels, int64_t extra = 0) {
+  return static_cast<LONG>(std::clamp<int64_t>(cells * cellPixels + extra, INT32_MIN, INT32_MAX));
+}
+
 // A font from a request; height 0 or less gives the stock OEM fixed font. Null
 // when the system refuses.
 HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int quality, int charset);
+// Deletes the font in use, first handing the record's device contexts a stock font,
+// and leaves none, so that the next sizing builds it from the font request.
+void wvt_DropFontInUse(WvtWindow* record);
 bool wvt_StoreSize(WvtWindow* record, int rows, int cols);
 bool wvt_ApplySize(WvtWindow* record, int rows, int cols);
 void wvt_SizeWindowToGrid(WvtWindow* record);

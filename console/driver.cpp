@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +104,7 @@ bool wvt_FuncInit(rt::TerminalOps& table) {
   table.SetScreenCodePage = wvt_SetScreenCodePage;
   table.SetInputCodePage = wvt_SetInputCodePage;
   table.PutCell = wvt_PutCell;
+  table.PutRun = wvt_PutRun;
   table.ReadKey = wvt_ReadKey;
   table.mouse_IsPresent = wvt_mouse_IsPresent;
   table.mouse_GetPos = wvt_mouse_GetPos;
@@ -166,13 +168,43 @@ bool wvt_SetMode(rt::Terminal* terminal, int rows, int cols) {
   return result;
 }
 
+namespace {
+
+// The runs that Redraw invalidates while the base Refresh runs inside wvt_Refresh:
+// collected into one region and invalidated at once when the base Refresh is done,
+// one request to the window system for the whole screen instead of one per row.
+// The update region is the same; no message is dispatched in between.
+struct RedrawBatch {
+  WvtWindow* record = nullptr;
+  HRGN region = nullptr;
+};
+RedrawBatch redrawBatch;
+
+void invalidateRun(WvtWindow* record, const RECT& pixels) {
+  if (redrawBatch.record != record) {
+    InvalidateRect(record->windowHandle, &pixels, FALSE);
+    return;
+  }
+  if (!redrawBatch.region) {
+    redrawBatch.region = CreateRectRgnIndirect(&pixels);
+    if (!redrawBatch.region) InvalidateRect(record->windowHandle, &pixels, FALSE);
+    return;
+  }
+  HRGN run = CreateRectRgnIndirect(&pixels);
+  if (!run || CombineRgn(redrawBatch.region, redrawBatch.region, run, RGN_OR) == ERROR) {
+    InvalidateRect(record->windowHandle, &pixels, FALSE);
+  }
+  if (run) DeleteObject(run);
+}
+
+}  // namespace
+
 void wvt_Redraw(rt::Terminal* terminal, int row, int col, int count) {
   traceOperation("wvt_Redraw(%p,%d,%d,%d)", static_cast<void*>(terminal), row, col, count);
   WvtWindow* record = wvt_WindowOf(terminal);
   if (!record) return;
   if (record->windowHandle) {
-    const RECT pixels = wvt_CellRectToPixels(record, col, row, col + count - 1, row);
-    InvalidateRect(record->windowHandle, &pixels, FALSE);
+    invalidateRun(record, wvt_CellRectToPixels(record, col, row, col + count - 1, row));
   } else {
     record->windowWanted = true;
   }
@@ -180,8 +212,15 @@ void wvt_Redraw(rt::Terminal* terminal, int row, int col, int count) {
 
 void wvt_Refresh(rt::Terminal* terminal) {
   traceOperation("wvt_Refresh(%p)", static_cast<void*>(terminal));
-  if (superTable.Refresh) superTable.Refresh(terminal);
   WvtWindow* record = wvt_WindowOf(terminal);
+  redrawBatch.record = record;
+  if (superTable.Refresh) superTable.Refresh(terminal);
+  redrawBatch.record = nullptr;
+  if (redrawBatch.region) {
+    InvalidateRgn(record->windowHandle, redrawBatch.region, FALSE);
+    DeleteObject(redrawBatch.region);
+    redrawBatch.region = nullptr;
+  }
   if (!record) return;
   if (!record->windowHandle && record->windowWanted) wvt_MakeWindow(record);
   if (record->windowHandle) {
@@ -235,6 +274,17 @@ bool wvt_PutCell(rt::Terminal* terminal, int row, int col, uint8_t colour, uint8
   }
   rt::terminalOps(terminal).MarkCellChanged(terminal, row, col);
   return true;
+}
+
+// The run-wide PutCell: the run is stored by the base operation and every cell of it
+// that was stored is marked for repaint, as PutCell marks its one cell.
+int wvt_PutRun(rt::Terminal* terminal, int row, int col, const rt::ScreenCell* cells, int count) {
+  const int stored = superTable.PutRun ? superTable.PutRun(terminal, row, col, cells, count) : 0;
+  if (stored > 0) {
+    const int first = std::max(col, 0);
+    rt::terminalOps(terminal).MarkAreaChanged(terminal, row, first, row, first + stored - 1);
+  }
+  return stored;
 }
 
 int wvt_ReadKey(rt::Terminal* terminal, int eventMask) {

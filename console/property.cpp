@@ -43,7 +43,7 @@ void refresh(WvtInfoCall& call) { rt::terminalOps(call.terminal).Refresh(call.te
 
 void widthPixels(WvtInfoCall& call) {
   WvtWindow* w = call.record;
-  call.answer(Value::integer(w->cols * w->cellWidth));
+  call.answer(Value::integer(int64_t{w->cols} * w->cellWidth));
   if (call.newValue().isNumber()) {
     int n = wvt_InfoNumber(call.newValue());
     if (n > 0) setMode(call, w->rows, cellQuotient(n, w->cellWidth));
@@ -52,7 +52,7 @@ void widthPixels(WvtInfoCall& call) {
 
 void heightPixels(WvtInfoCall& call) {
   WvtWindow* w = call.record;
-  call.answer(Value::integer(w->rows * w->cellHeight));
+  call.answer(Value::integer(int64_t{w->rows} * w->cellHeight));
   if (call.newValue().isNumber()) {
     int n = wvt_InfoNumber(call.newValue());
     if (n > 0) setMode(call, cellQuotient(n, w->cellHeight), w->cols);
@@ -62,8 +62,8 @@ void heightPixels(WvtInfoCall& call) {
 void sizePixels(WvtInfoCall& call) {
   WvtWindow* w = call.record;
   Value size = Value::newArray(2);
-  (*size.asArray())[0] = Value::integer(w->cols * w->cellWidth);
-  (*size.asArray())[1] = Value::integer(w->rows * w->cellHeight);
+  (*size.asArray())[0] = Value::integer(int64_t{w->cols} * w->cellWidth);
+  (*size.asArray())[1] = Value::integer(int64_t{w->rows} * w->cellHeight);
   call.answer(size);
   int width = wvt_InfoNumber(wvt_InfoElement(call.newValue(), 1));
   int height = wvt_InfoNumber(wvt_InfoElement(call.newValue(), 2));
@@ -143,7 +143,9 @@ void fontHeight(WvtInfoCall& call) {
 
 void fontWidth(WvtInfoCall& call) {
   call.answer(Value::integer(call.record->fontWidth));
-  if (call.newValue().isNumber()) call.record->fontWidth = wvt_InfoNumber(call.newValue());
+  if (call.newValue().isNumber()) {
+    call.record->fontWidth = wvt_FontWidthInRange(wvt_InfoNumber(call.newValue()));
+  }
 }
 
 void fontWeight(WvtInfoCall& call) {
@@ -188,7 +190,7 @@ void fontRequest(WvtInfoCall& call) {
   if (!request.isArray()) return;
   const std::string& face = wvt_InfoElement(request, 1).asText();
   int height = wvt_InfoNumber(wvt_InfoElement(request, 2));
-  int width = wvt_InfoNumber(wvt_InfoElement(request, 3));
+  int width = wvt_FontWidthInRange(wvt_InfoNumber(wvt_InfoElement(request, 3)));
   int weight = wvt_InfoNumber(wvt_InfoElement(request, 4));
   int quality = wvt_InfoNumber(wvt_InfoElement(request, 5));
   HFONT test = wvt_MakeFont(face.c_str(), height, width, weight, quality, w->fontCharset);
@@ -363,19 +365,6 @@ WvtInfoRow findRow(int code) {
 }
 
 }  // namespace
-
-void wvt_DropFontInUse(WvtWindow* record) {
-  if (!record->font) return;
-  // A font still selected into a device context cannot be deleted: the memory
-  // bitmap's context holds it, so hand that context a stock font first (a paint
-  // selects the font in use again).
-  HGDIOBJ stock = GetStockObject(SYSTEM_FONT);
-  if (record->memoryDc) SelectObject(record->memoryDc, stock);
-  if (record->compatibleDc) SelectObject(record->compatibleDc, stock);
-  if (record->windowDc) SelectObject(record->windowDc, stock);
-  DeleteObject(record->font);
-  record->font = nullptr;
-}
 
 bool wvt_Info(rt::Terminal* terminal, int code, rt::InfoRequest& request) {
   if (rt::settings().traceLevel >= 5) {

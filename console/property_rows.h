@@ -48,6 +48,3 @@ void wvt_InfoWindowAction(WvtInfoCall& call);
 // Moves the window's top-left corner to (x, y) screen pixels keeping its size and Z
 // order; true when the system moved it.
 bool wvt_MoveWindowTo(HWND window, int x, int y);
-
-// Deletes the font in use so that the next sizing builds it from the font request.
-void wvt_DropFontInUse(WvtWindow* record);

@@ -123,8 +123,8 @@ bool wvt_MakeWindow(WvtWindow* record) {
 }
 
 void wvt_MakeMemoryBitmap(WvtWindow* record) {
-  record->memoryWidth = record->cols * record->cellWidth;
-  record->memoryHeight = record->rows * record->cellHeight;
+  record->memoryWidth = wvt_PixelExtent(record->cols, record->cellWidth);
+  record->memoryHeight = wvt_PixelExtent(record->rows, record->cellHeight);
   if (record->memoryDc) DeleteDC(record->memoryDc);
   record->memoryDc = CreateCompatibleDC(record->windowDc);
   if (record->memoryBitmap) DeleteObject(record->memoryBitmap);

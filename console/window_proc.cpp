@@ -63,11 +63,13 @@ void exitSizeMove(WvtWindow* record) {
   wvt_QueueKey(record, WVTEV_RESIZED);
 }
 
-// A close request cancels the program unless the notifier refuses it.
+// A close request cancels the program unless the notifier refuses it. The program
+// ends at the runtime's next check, after this procedure has returned: ending it here
+// would destroy this window from within its own procedure.
 void closeRequest(WvtWindow* record) {
   if (wvt_RaiseNotifier(record, WVT_NOTIFY_CLOSE) != 0) return;
   rt::settings().cancel = true;
-  rt::cancel();
+  rt::requestCancel();
 }
 
 void restoreFromTray(HWND window) {

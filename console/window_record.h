@@ -9,9 +9,11 @@
 #pragma once
 
 #include <windows.h>
-// after windows.h, which it needs
-#include <ocidl.h>  // IPicture
+// after windows.h, which they need
+#include <commctrl.h>  // TTTOOLINFOA
+#include <ocidl.h>     // IPicture
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,7 +49,14 @@ constexpr UINT WM_WVT_CARET = WM_USER + 1;    // caret update request sent by Re
 constexpr UINT WM_WVT_TRAY = 0x0977;          // tray icon callback message
 constexpr UINT WVT_TRAY_ICON_ID = 99;         // tray icon identifier
 constexpr UINT WVT_TOOLTIP_TOOL_ID = 100000;  // the console window's tooltip tool
-constexpr UINT WVT_TOOLINFO_V1_SIZE = 44;     // first-version TTTOOLINFOA
+// The tool record of the console window's tooltip: the first-version form when the
+// tool is added (40 bytes in the 32-bit build), the second-version form (44 bytes
+// there) when the drawing library looks the same tool up later.
+constexpr UINT WVT_TOOLINFO_V1_SIZE =
+    static_cast<UINT>(offsetof(TTTOOLINFOA, lpszText) + sizeof(TTTOOLINFOA::lpszText));
+constexpr UINT WVT_TOOLINFO_LOOKUP_SIZE =
+    static_cast<UINT>(offsetof(TTTOOLINFOA, lParam) + sizeof(TTTOOLINFOA::lParam));
+static_assert(sizeof(void*) != 4 || (WVT_TOOLINFO_V1_SIZE == 40 && WVT_TOOLINFO_LOOKUP_SIZE == 44));
 constexpr UINT_PTR WVT_DIALOG_TIMER_ID = 1001;
 
 // The first-version NOTIFYICONDATAA, in the size the platform gives it: 88 bytes in the

@@ -48,8 +48,8 @@ void storeColumnMetrics(WvtWindow* record, const TEXTMETRICA& metrics) {
 }
 
 SIZE gridWindowSize(const WvtWindow* record, SIZE frame) {
-  return SIZE{record->cols * record->cellWidth + frame.cx,
-              record->rows * record->cellHeight + frame.cy};
+  return SIZE{wvt_PixelExtent(record->cols, record->cellWidth, frame.cx),
+              wvt_PixelExtent(record->rows, record->cellHeight, frame.cy)};
 }
 
 void markWholeScreen(WvtWindow* record) {
@@ -79,7 +79,7 @@ HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int qual
   if (height <= 0) return static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
   LOGFONTA request{};
   request.lfHeight = height;
-  request.lfWidth = std::abs(width);
+  request.lfWidth = std::abs(wvt_FontWidthInRange(width));
   request.lfWeight = weight;
   request.lfCharSet = static_cast<BYTE>(charset);
   request.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -88,6 +88,19 @@ HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int qual
   request.lfPitchAndFamily = FF_MODERN | FIXED_PITCH;
   if (face) std::strncpy(request.lfFaceName, face, WVT_FONT_FACE_SIZE - 1);
   return CreateFontIndirectA(&request);
+}
+
+void wvt_DropFontInUse(WvtWindow* record) {
+  if (!record->font) return;
+  // A font still selected into a device context cannot be deleted: the memory
+  // bitmap's context holds it, so hand that context a stock font first (a paint
+  // selects the font in use again).
+  HGDIOBJ stock = GetStockObject(SYSTEM_FONT);
+  if (record->memoryDc) SelectObject(record->memoryDc, stock);
+  if (record->compatibleDc) SelectObject(record->compatibleDc, stock);
+  if (record->windowDc) SelectObject(record->windowDc, stock);
+  DeleteObject(record->font);
+  record->font = nullptr;
 }
 
 bool wvt_StoreSize(WvtWindow* record, int rows, int cols) {
@@ -161,11 +174,11 @@ void wvt_RefitFont(WvtWindow* record) {
                                  record->fontWeight, record->fontQuality, record->fontCharset);
   if (!candidate) return;
   const TEXTMETRICA metrics = metricsOf(window, candidate);
-  const bool fits = cols * metrics.tmAveCharWidth <= available.cx &&
-                    rows * metrics.tmHeight <= available.cy && metrics.tmAveCharWidth >= 3 &&
-                    metrics.tmHeight >= 4;
+  const bool fits = int64_t{cols} * metrics.tmAveCharWidth <= available.cx &&
+                    int64_t{rows} * metrics.tmHeight <= available.cy &&
+                    metrics.tmAveCharWidth >= 3 && metrics.tmHeight >= 4;
   if (fits) {
-    if (record->font) DeleteObject(record->font);
+    wvt_DropFontInUse(record);  // the memory bitmap's context may hold it
     record->font = candidate;
     record->fontHeight = metrics.tmHeight;
     record->fontWidth = metrics.tmAveCharWidth;
@@ -207,8 +220,9 @@ void wvt_RefitRowsCols(WvtWindow* record) {
 bool wvt_FitsOnScreen(HWND window, int rows, int cols, HFONT font, int fontWidth) {
   const RECT area = workArea();
   const TEXTMETRICA metrics = metricsOf(window, font);
-  const int textWidth = cols * (fontWidth < 0 ? -fontWidth : metrics.tmAveCharWidth);
-  const int textHeight = rows * metrics.tmHeight;
+  const int width = wvt_FontWidthInRange(fontWidth);
+  const int64_t textWidth = int64_t{cols} * (width < 0 ? -width : metrics.tmAveCharWidth);
+  const int64_t textHeight = int64_t{rows} * metrics.tmHeight;
   return textWidth <= area.right - area.left && textHeight <= area.bottom - area.top;
 }
 

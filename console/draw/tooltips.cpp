@@ -14,11 +14,8 @@
 namespace {
 
 // The tool description read back from the tooltip: the second-version record, 44
-// bytes in the 32-bit build.
-constexpr UINT kToolRecordSize = offsetof(TTTOOLINFOA, lParam) + sizeof(LPARAM);
-#ifndef _WIN64
-static_assert(kToolRecordSize == 44);
-#endif
+// bytes in the 32-bit build, as the console window defines it.
+constexpr UINT kToolRecordSize = WVT_TOOLINFO_LOOKUP_SIZE;
 
 LRESULT ask(const WvtWindow* w, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendMessageA(w->tooltip, message, wParam, lParam);

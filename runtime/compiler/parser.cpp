@@ -138,12 +138,15 @@ class Parser {
     return std::unique_ptr<Target>(target);
   }
 
+  // Each level of nesting is counted once, where it opens: a parenthesis, a block,
+  // an array, a call's arguments, an index, a prefix operator, or the value of an
+  // assignment (assignments chain to the right).
   NodePtr expression() {
-    Nest nest(*this);
     NodePtr left = orLevel();
     AssignOp op;
     if (!assignOp(peek().kind, op)) return left;
     take();
+    Nest nest(*this);
     auto node = std::make_unique<AssignNode>();
     node->target = asTarget(std::move(left), "assign to");
     node->op = op;

@@ -22,13 +22,17 @@ using detail::machine;
 
 namespace detail {
 
+__attribute__((noinline)) uintptr_t stackAddress() {
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+}
+
 bool admitCall(std::string_view name) {
   Machine& m = machine();
   if (m.quitPending && !m.quitting) quit();  // the machine's next check of a pending quit
   Limits& l = limits();
   bool refused = false;
   if (!m.frames.empty()) {
-    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t here = stackAddress();
     if (m.stackBase > here && m.stackBase - here > l.stackBudget) refused = true;
   }
   if (l.callBudget == 0) {

@@ -107,12 +107,20 @@ std::string upperName(std::string_view name);
 // spent its call budget; returns false when the call must not run.
 bool admitCall(std::string_view name);
 
+// An address on the native stack just below the caller's frame: how deep the stack
+// is now, for the budget of script calls. A function of its own, never inlined: the
+// frame address it reads forces a frame pointer on the function that reads it, and
+// the 64-bit compiler then describes the XMM registers that function saves at the
+// wrong place, so an exception unwinding through it (a BREAK through a code block)
+// would leave the catching frames and their callers with corrupted XMM registers.
+uintptr_t stackAddress();
+
 // Pushes a frame for the lifetime of the object.
 class FrameGuard {
  public:
   FrameGuard(const std::string* name, const std::string* module) {
     Machine& m = machine();
-    if (m.frames.empty()) m.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (m.frames.empty()) m.stackBase = stackAddress();
     m.frames.push_back({name, module, 0});
   }
   ~FrameGuard() { machine().frames.pop_back(); }

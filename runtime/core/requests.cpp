@@ -71,7 +71,7 @@ bool quitRequested() { return machine().quitPending; }
   std::exit(code);
 }
 
-[[noreturn]] void cancel() {
+void requestCancel() {
   const std::string& eol = settings().endOfLine;
   writeErrorOutput(eol);
   writeErrorOutput("Cancelled at: ");
@@ -85,6 +85,11 @@ bool quitRequested() { return machine().quitPending; }
   }
   writeErrorOutput(eol);
   machine().runExitProcedures = false;
+  requestQuit();
+}
+
+[[noreturn]] void cancel() {
+  requestCancel();
   quit();
 }
 

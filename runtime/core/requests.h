@@ -33,6 +33,10 @@ void setTerminalStopHook(std::function<void()> stop);
 // The cancel request (Alt+C, Ctrl+Break, window close): writes a new line, "Cancelled
 // at: " and the call stack to the error output, then quits without exit procedures.
 [[noreturn]] void cancel();
+// The same request deferred: the lines are written now, the quit (without exit
+// procedures) happens at the machine's next check, as after requestQuit. For callers
+// that must return first, such as a window procedure.
+void requestCancel();
 // Tests replace the process exit: the hook is called with the exit code and must not
 // return (it may throw).
 void setExitHook(std::function<void(int exitCode)> hook);

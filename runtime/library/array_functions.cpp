@@ -1,5 +1,7 @@
 // Array functions: ARRAY, AADD, ASIZE, ACLONE, ASCAN, AEVAL, ADEL, AINS.
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/compiler/operators.h"
 #include "runtime/core/args.h"
@@ -24,28 +26,44 @@ Value tooLarge(Args& args, const char* function) {
   return raiseError(std::move(e)).substitute;
 }
 
-Value makeDimensions(const std::vector<size_t>& sizes, size_t level) {
-  Value v = Value::newArray(sizes[level]);
-  if (level + 1 < sizes.size()) {
-    for (Value& element : *v.asArray()) element = makeDimensions(sizes, level + 1);
+// The nested arrays of ARRAY, made one dimension after the other: a call may name
+// any number of dimensions, and a recursion per dimension would run the native
+// stack out long before the element limit is reached.
+Value makeDimensions(const std::vector<size_t>& sizes) {
+  Value root = Value::newArray(sizes.front());
+  std::vector<ArrayRef> level{root.asArray()};
+  for (size_t d = 1; d < sizes.size() && !level.empty(); ++d) {
+    std::vector<ArrayRef> next;
+    next.reserve(level.size() * sizes[d - 1]);  // within the element limit
+    for (const ArrayRef& array : level) {
+      for (Value& element : *array) {
+        element = Value::newArray(sizes[d]);
+        next.push_back(element.asArray());
+      }
+    }
+    level = std::move(next);
   }
-  return v;
+  return root;
 }
 
 // ARRAY(n1 [, n2 ...]): an array of n1 elements, each an array of n2, and so on.
+// The element count, the product of the sizes, is taken in 64 bits with an overflow
+// check: in a 32-bit size_t, 65536 x 65536 would wrap to 0 and pass the limit.
 Value fnArray(Args& args) {
   if (args.count() == 0) return Value();
   std::vector<size_t> sizes;
-  size_t total = 1;
+  uint64_t total = 1;
   for (int i = 1; i <= args.count(); ++i) {
     if (!args[i].isNumber()) return argumentError("ARRAY", args);
     const int64_t n = args[i].asInteger();
     if (n < 0 || static_cast<uint64_t>(n) > limits().maxArrayLength) return tooLarge(args, "ARRAY");
     sizes.push_back(static_cast<size_t>(n));
-    if (n > 0) total *= static_cast<size_t>(n);
-    if (total > limits().maxArrayLength) return tooLarge(args, "ARRAY");
+    if (n > 0 && (__builtin_mul_overflow(total, static_cast<uint64_t>(n), &total) ||
+                  total > limits().maxArrayLength)) {
+      return tooLarge(args, "ARRAY");
+    }
   }
-  return makeDimensions(sizes, 0);
+  return makeDimensions(sizes);
 }
 
 Value fnAAdd(Args& args) {

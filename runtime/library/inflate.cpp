@@ -8,9 +8,14 @@
 namespace rt {
 
 std::optional<std::string> inflateStream(std::string_view data, size_t limit) {
+  return inflateStream(data, limit, limit);
+}
+
+std::optional<std::string> inflateStream(std::string_view data, size_t limit, size_t keep) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return std::nullopt;
   std::string out;
+  size_t total = 0;  // inflated so far, kept or not
   size_t consumed = 0;
   int status = Z_OK;
   char chunk[16384];
@@ -25,11 +30,12 @@ std::optional<std::string> inflateStream(std::string_view data, size_t limit) {
     status = inflate(&stream, Z_NO_FLUSH);
     consumed += feed - stream.avail_in;
     const size_t produced = sizeof chunk - stream.avail_out;
-    if (produced > limit - out.size()) {
+    if (produced > limit - total) {
       status = Z_BUF_ERROR;  // it would inflate to more than allowed
       break;
     }
-    out.append(chunk, produced);
+    total += produced;
+    if (out.size() < keep) out.append(chunk, std::min(produced, keep - out.size()));
     if (status == Z_OK && produced == 0 && stream.avail_in == 0) status = Z_BUF_ERROR;  // cut
   }
   inflateEnd(&stream);

@@ -13,5 +13,9 @@ namespace rt {
 // the end of a complete stream are ignored. Memory grows with what the stream really
 // holds, never with the limit.
 std::optional<std::string> inflateStream(std::string_view data, size_t limit);
+// The same check of the whole stream against the limit, keeping only its first
+// `keep` bytes: the rest is inflated into a scratch buffer and dropped, so memory
+// never grows beyond `keep` whatever the stream holds.
+std::optional<std::string> inflateStream(std::string_view data, size_t limit, size_t keep);
 
 }  // namespace rt

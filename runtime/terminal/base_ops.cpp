@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "runtime/core/platform.h"
 #include "runtime/terminal/driver.h"
@@ -107,6 +108,22 @@ bool basePutCell(Terminal* t, int row, int col, uint8_t colour, uint8_t attribut
   return true;
 }
 
+int basePutRun(Terminal* t, int row, int col, const ScreenCell* cells, int count) {
+  if (row < 0 || row >= t->rows || count <= 0) return 0;
+  // 64-bit column arithmetic: a run may start far left of the screen or reach far
+  // past its right edge.
+  const int64_t first = std::max<int64_t>(col, 0);
+  const int64_t end = std::min<int64_t>(static_cast<int64_t>(col) + count, t->cols);
+  if (first >= end) return 0;
+  const size_t at = cellIndex(t, row, static_cast<int>(first));
+  const size_t stored = static_cast<size_t>(end - first);
+  if (at + stored > t->cells.size()) return 0;
+  const ScreenCell* from = cells + (first - col);
+  std::copy(from, from + stored, t->cells.data() + at);
+  t->rowChanged[row] = 1;
+  return static_cast<int>(stored);
+}
+
 int baseReadKey(Terminal*, int) { return 0; }
 bool baseMouseIsPresent(Terminal*) { return false; }
 void baseMouseGetPos(Terminal* t, int* row, int* col) {
@@ -152,9 +169,11 @@ void baseMarkAreaChanged(Terminal* t, int top, int left, int bottom, int right) 
   left = std::max(left, 0);
   bottom = std::min(bottom, t->rows - 1);
   right = std::min(right, t->cols - 1);
+  if (left > right) return;
   for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) t->cellForced[cellIndex(t, r, c)] = 1;
-    if (left <= right) t->rowChanged[r] = 1;
+    uint8_t* forced = t->cellForced.data() + cellIndex(t, r, left);
+    std::fill(forced, forced + (right - left + 1), uint8_t{1});
+    t->rowChanged[r] = 1;
   }
 }
 
@@ -231,6 +250,7 @@ TerminalOps makeBase() {
   ops.SetScreenCodePage = baseSetScreenCodePage;
   ops.SetInputCodePage = baseSetInputCodePage;
   ops.PutCell = basePutCell;
+  ops.PutRun = basePutRun;
   ops.ReadKey = baseReadKey;
   ops.mouse_IsPresent = baseMouseIsPresent;
   ops.mouse_GetPos = baseMouseGetPos;
@@ -254,6 +274,23 @@ const TerminalOps& baseOperations() {
 }
 
 namespace detail {
+
+int putRunByCells(Terminal* t, int row, int col, const ScreenCell* cells, int count) {
+  int stored = 0;
+  for (int i = 0; i < count; ++i) {
+    const int64_t c = static_cast<int64_t>(col) + i;
+    if (c > std::numeric_limits<int>::max()) break;
+    const ScreenCell& cell = cells[i];
+    if (t->ops.PutCell(t, row, static_cast<int>(c), cell.colour, cell.attribute, cell.character))
+      ++stored;
+  }
+  return stored;
+}
+
+void completeDriverTable(TerminalOps& table) {
+  const TerminalOps& base = baseOperations();
+  if (table.PutCell != base.PutCell && table.PutRun == base.PutRun) table.PutRun = putRunByCells;
+}
 
 bool infoFlag(Terminal* t, int code) {
   if (t == nullptr) return false;

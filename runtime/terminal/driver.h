@@ -62,6 +62,12 @@ struct TerminalOps {
   bool (*SetInputCodePage)(Terminal*, const char* termName, const char* hostName);
   bool (*PutCell)(Terminal*, int row, int col, uint8_t colour, uint8_t attribute,
                   uint16_t character);
+  // Stores a run of `count` cells of one row from column `col` on, and marks the row
+  // changed; the cells that fall outside the buffer are not stored. Returns how many
+  // were stored (they are contiguous, from column max(col, 0) on). The multi-cell
+  // screen services store through it. A driver that overrides PutCell but not this
+  // gets a PutRun that calls its PutCell for every cell of the run.
+  int (*PutRun)(Terminal*, int row, int col, const ScreenCell* cells, int count);
   int (*ReadKey)(Terminal*, int eventMask);
   bool (*mouse_IsPresent)(Terminal*);
   void (*mouse_GetPos)(Terminal*, int* row, int* col);

@@ -50,7 +50,9 @@ bool install(Terminal* t, const DriverRecord& driver) {
   t->localData.resize(std::max(t->localData.size(), drivers().size()), nullptr);
   t->driverId = static_cast<int>(&driver - drivers().data());
   if (driver.superTable) *driver.superTable = t->ops;
-  return driver.funcInit(t->ops);
+  if (!driver.funcInit(t->ops)) return false;
+  detail::completeDriverTable(t->ops);
+  return true;
 }
 
 }  // namespace

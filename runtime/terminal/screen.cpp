@@ -1,13 +1,18 @@
 // Screen services on top of the operation table: output at a position, console
 // output, scroll and clear, boxes, save and restore of rectangles, the display
-// bracket, the cursor and the mode. Every cell goes through the table's PutCell so
-// that the driver sees each store; each service ends with a Refresh unless a
-// display bracket is open.
+// bracket, the cursor and the mode. Every cell goes through the table's store
+// operations (PutRun for a run of one row, PutCell for a single cell) so that the
+// driver sees each store; each service ends with a Refresh unless a display bracket
+// is open.
 #include "runtime/terminal/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 
 #include "runtime/core/settings.h"
+#include "runtime/library/text_tools.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/terminal_internal.h"
@@ -16,23 +21,116 @@ namespace rt {
 namespace detail {
 namespace {
 
+// The most cells that one PutRun call of a service stores: the run is built in a
+// buffer of this many cells on the stack, and a longer run goes out in pieces.
+constexpr int kRunChunk = 256;
+
+// Room for one run on the stack, left uninitialised: a service writes each cell
+// before PutRun reads it (an array of cells would first set every cell to a blank).
+union RunBuffer {
+  RunBuffer() {}
+  ScreenCell cells[kRunChunk];
+};
+
+// Stores `count` cells of one row from column `col` on through the table's PutRun,
+// cell i made by cellAt(i).
+template <typename CellAt>
+void storeRun(Terminal* t, int row, int col, int count, CellAt cellAt) {
+  RunBuffer chunk;
+  for (int done = 0; done < count; done += kRunChunk) {
+    const int n = std::min(count - done, kRunChunk);
+    // A restore makes every cell of the screen here: unrolled, the loop costs about
+    // two thirds of the instructions per cell.
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i) chunk.cells[i] = cellAt(done + i);
+    t->ops.PutRun(t, row, col + done, chunk.cells, n);
+  }
+}
+
+// A cell made in one 32-bit word where the layout allows it: a restore makes one
+// for every cell it stores, and the compiler would otherwise write the three fields
+// one by one.
+ScreenCell packedCell(uint16_t character, uint8_t colour, uint8_t attribute) {
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(offsetof(ScreenCell, colour) == 2 && offsetof(ScreenCell, attribute) == 3);
+    return std::bit_cast<ScreenCell>(static_cast<uint32_t>(character) |
+                                     static_cast<uint32_t>(colour) << 16 |
+                                     static_cast<uint32_t>(attribute) << 24);
+  } else {
+    return ScreenCell{character, colour, attribute};
+  }
+}
+
+// A cell of a four-byte cell buffer: character low and high byte, colour, attribute.
+ScreenCell fourByteCell(const unsigned char* p) {
+  return packedCell(static_cast<uint16_t>(p[0] | (p[1] << 8)), p[2], p[3]);
+}
+
+// The restore of a rectangle from `available` source cells, cell i made by
+// cellAt(i), row by row. The rectangle is clamped to the screen and a reversed pair
+// swapped; a short source ends the restore at its last cell.
+template <typename CellAt>
+void restoreFrom(Terminal* t, int top, int left, int bottom, int right, size_t available,
+                 CellAt cellAt) {
+  clampPair(top, bottom, t->rows - 1);
+  clampPair(left, right, t->cols - 1);
+  const size_t width = static_cast<size_t>(right - left + 1);
+  size_t done = 0;
+  for (int r = top; r <= bottom && done < available; ++r) {
+    const int count = static_cast<int>(std::min(width, available - done));
+    // Each row goes through the table as one run: the driver sees every store.
+    storeRun(t, r, left, count, [cellAt, done](int i) { return cellAt(done + i); });
+    done += static_cast<size_t>(count);
+  }
+}
+
 int colourOr(const Terminal* t, int colour) {
   if (colour >= 0) return colour & 0xFF;
   return t->colours.empty() ? 0x07 : t->colours[0];
 }
 
+ScreenCell screenCell(Terminal* t, int row, int col) {
+  ScreenCell cell;
+  t->ops.GetScreenCell(t, row, col, &cell);
+  return cell;
+}
+
 // One row up inside the whole screen, the last row blank (console output past the
 // bottom).
 void scrollScreenUp(Terminal* t) {
-  for (int r = 1; r < t->rows; ++r) {
-    for (int c = 0; c < t->cols; ++c) {
-      ScreenCell cell;
-      t->ops.GetScreenCell(t, r, c, &cell);
-      t->ops.PutCell(t, r - 1, c, cell.colour, cell.attribute, cell.character);
-    }
-  }
+  for (int r = 1; r < t->rows; ++r)
+    storeRun(t, r - 1, 0, t->cols, [&](int c) { return screenCell(t, r, c); });
   fillRect(t, t->rows - 1, 0, t->rows - 1, t->cols - 1, ' ', colourOr(t, -1));
 }
+
+// The cells of a row that console output has written but not yet stored: they go
+// out as one run when the output moves elsewhere, scrolls or ends.
+class PendingRun {
+ public:
+  explicit PendingRun(Terminal* t) : t_(t) {}
+  ~PendingRun() { flush(); }
+  PendingRun(const PendingRun&) = delete;
+  PendingRun& operator=(const PendingRun&) = delete;
+  void put(int row, int col, ScreenCell cell) {
+    if (count_ > 0 && (row != row_ || col != col_ + count_ || count_ == kRunChunk)) flush();
+    if (count_ == 0) {
+      row_ = row;
+      col_ = col;
+    }
+    run_.cells[count_++] = cell;
+  }
+  void flush() {
+    if (count_ > 0) t_->ops.PutRun(t_, row_, col_, run_.cells, count_);
+    count_ = 0;
+  }
+
+ private:
+  Terminal* t_;
+  int row_ = 0;
+  int col_ = 0;
+  int count_ = 0;
+  RunBuffer run_;
+};
 
 }  // namespace
 
@@ -48,16 +146,18 @@ void endOutput(Terminal* t) {
 
 int putText(Terminal* t, int row, int col, std::string_view text, int attribute) {
   if (row < 0 || row >= t->rows) return 0;
-  int written = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    long c = static_cast<long>(col) + static_cast<long>(i);
-    if (c < 0) continue;
-    if (c >= t->cols) break;
-    t->ops.PutCell(t, row, static_cast<int>(c), static_cast<uint8_t>(attribute), 0,
-                   static_cast<unsigned char>(text[i]));
-    ++written;
-  }
-  return written;
+  // Only the characters that land on the row: those left of column 0 are skipped,
+  // the text ends at the right edge.
+  const int64_t skip = std::max<int64_t>(0, -static_cast<int64_t>(col));
+  const int64_t end =
+      std::min<int64_t>(static_cast<int64_t>(text.size()), static_cast<int64_t>(t->cols) - col);
+  if (skip >= end) return 0;
+  const auto colour = static_cast<uint8_t>(attribute);
+  const char* from = text.data() + skip;
+  storeRun(t, row, static_cast<int>(col + skip), static_cast<int>(end - skip), [&](int i) {
+    return ScreenCell{static_cast<unsigned char>(from[i]), colour, 0};
+  });
+  return static_cast<int>(end - skip);
 }
 
 void fillRect(Terminal* t, int top, int left, int bottom, int right, uint16_t ch, int attribute) {
@@ -65,9 +165,9 @@ void fillRect(Terminal* t, int top, int left, int bottom, int right, uint16_t ch
   left = std::max(left, 0);
   bottom = std::min(bottom, t->rows - 1);
   right = std::min(right, t->cols - 1);
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c)
-      t->ops.PutCell(t, r, c, static_cast<uint8_t>(attribute), 0, ch);
+  const ScreenCell cell{ch, static_cast<uint8_t>(attribute), 0};
+  for (int r = top; r <= bottom && left <= right; ++r)
+    storeRun(t, r, left, right - left + 1, [&](int) { return cell; });
 }
 
 std::string saveCells(Terminal* t, int top, int left, int bottom, int right) {
@@ -90,29 +190,36 @@ std::string saveCells(Terminal* t, int top, int left, int bottom, int right) {
 }
 
 void restoreCells(Terminal* t, int top, int left, int bottom, int right, std::string_view cells) {
-  clampPair(top, bottom, t->rows - 1);
-  clampPair(left, right, t->cols - 1);
-  const size_t cellSize = t->compatBuffer ? 2 : 4;
-  // A short buffer ends the restore at its last whole cell: count them once instead
-  // of checking the buffer before every cell.
-  size_t remaining = cells.size() / cellSize;
   const auto* p = reinterpret_cast<const unsigned char*>(cells.data());
-  const size_t width = static_cast<size_t>(right - left + 1);
-  for (int r = top; r <= bottom && remaining > 0; ++r) {
-    const int end = left + static_cast<int>(std::min(width, remaining));
-    remaining -= static_cast<size_t>(end - left);
-    // Every cell still goes through the table: a driver's PutCell sees each store.
-    if (cellSize == 2) {
-      for (int c = left; c < end; ++c, p += 2) t->ops.PutCell(t, r, c, p[1], 0, p[0]);
-    } else {
-      for (int c = left; c < end; ++c, p += 4)
-        t->ops.PutCell(t, r, c, p[2], p[3], static_cast<uint16_t>(p[0] | (p[1] << 8)));
-    }
+  if (t->compatBuffer) {
+    restoreFrom(t, top, left, bottom, right, cells.size() / 2,
+                [p](size_t i) { return packedCell(p[2 * i], p[2 * i + 1], 0); });
+  } else {
+    restoreFrom(t, top, left, bottom, right, cells.size() / 4,
+                [p](size_t i) { return fourByteCell(p + 4 * i); });
   }
+}
+
+void restorePlanes(Terminal* t, int top, int left, int bottom, int right,
+                   std::string_view characters, std::string_view colours) {
+  if (!t->compatBuffer || colours.size() < characters.size()) {
+    // Four-byte cells, or colours used again from their start: the buffer itself.
+    restoreCells(t, top, left, bottom, right, interleave(characters, colours));
+    return;
+  }
+  const auto* c = reinterpret_cast<const unsigned char*>(characters.data());
+  const auto* a = reinterpret_cast<const unsigned char*>(colours.data());
+  restoreFrom(t, top, left, bottom, right, characters.size(),
+              [c, a](size_t i) { return packedCell(c[i], a[i], 0); });
 }
 
 void consoleOut(Terminal* t, std::string_view text) {
   const int attribute = colourOr(t, -1);
+  PendingRun pending(t);
+  auto scrollUp = [&] {
+    pending.flush();  // the scroll moves what was written
+    scrollScreenUp(t);
+  };
   for (char ch : text) {
     if (t->cursorRow < 0) t->cursorRow = 0;
     if (t->cursorCol < 0) t->cursorCol = 0;
@@ -128,24 +235,24 @@ void consoleOut(Terminal* t, std::string_view text) {
         continue;
       default:
         if (t->cursorRow >= t->rows) {
-          scrollScreenUp(t);
+          scrollUp();
           t->cursorRow = t->rows - 1;
         }
         if (t->cursorCol >= t->cols) {
           t->cursorCol = 0;
           ++t->cursorRow;
           if (t->cursorRow >= t->rows) {
-            scrollScreenUp(t);
+            scrollUp();
             t->cursorRow = t->rows - 1;
           }
         }
-        t->ops.PutCell(t, t->cursorRow, t->cursorCol, static_cast<uint8_t>(attribute), 0,
-                       static_cast<unsigned char>(ch));
+        pending.put(t->cursorRow, t->cursorCol,
+                    ScreenCell{static_cast<unsigned char>(ch), static_cast<uint8_t>(attribute), 0});
         ++t->cursorCol;
         continue;
     }
     if (t->cursorRow >= t->rows) {
-      scrollScreenUp(t);
+      scrollUp();
       t->cursorRow = t->rows - 1;
     }
   }
@@ -183,13 +290,9 @@ bool restoreWindowState(Terminal* t, const Value& state) {
   const std::string& cells = (*a)[6].asText();
   if ((*a)[4].asInteger() == t->rows && (*a)[5].asInteger() == t->cols &&
       cells.size() == t->cells.size() * 4) {
-    for (int r = 0; r < t->rows; ++r) {
-      for (int c = 0; c < t->cols; ++c) {
-        const auto* p = reinterpret_cast<const unsigned char*>(
-            cells.data() + (static_cast<size_t>(r) * t->cols + c) * 4);
-        t->ops.PutCell(t, r, c, p[2], p[3], static_cast<uint16_t>(p[0] | (p[1] << 8)));
-      }
-    }
+    const auto* p = reinterpret_cast<const unsigned char*>(cells.data());
+    for (int r = 0; r < t->rows; ++r, p += static_cast<size_t>(t->cols) * 4)
+      storeRun(t, r, 0, t->cols, [&](int c) { return fourByteCell(p + 4 * c); });
   }
   endOutput(t);
   return true;
@@ -284,15 +387,14 @@ void scroll(int top, int left, int bottom, int right, int rows, int cols, int co
     for (int r = 0; r < height; ++r)
       for (int c = 0; c < width; ++c)
         t->ops.GetScreenCell(t, top + r, left + c, &area[static_cast<size_t>(r) * width + c]);
+    const ScreenCell blank{' ', static_cast<uint8_t>(attribute), 0};
     for (int r = 0; r < height; ++r) {
-      for (int c = 0; c < width; ++c) {
-        long sr = static_cast<long>(r) + rows;
-        long sc = static_cast<long>(c) + cols;
-        ScreenCell cell{' ', static_cast<uint8_t>(attribute), 0};
-        if (sr >= 0 && sr < height && sc >= 0 && sc < width)
-          cell = area[static_cast<size_t>(sr) * width + static_cast<size_t>(sc)];
-        t->ops.PutCell(t, top + r, left + c, cell.colour, cell.attribute, cell.character);
-      }
+      const int64_t sr = static_cast<int64_t>(r) + rows;
+      detail::storeRun(t, top + r, left, width, [&](int c) {
+        const int64_t sc = static_cast<int64_t>(c) + cols;
+        if (sr < 0 || sr >= height || sc < 0 || sc >= width) return blank;
+        return area[static_cast<size_t>(sr) * width + static_cast<size_t>(sc)];
+      });
     }
   }
   detail::endOutput(t);
@@ -320,25 +422,35 @@ void drawBox(int top, int left, int bottom, int right, std::string_view frame, i
   auto part = [&](size_t i) -> uint16_t {
     return i < frame.size() ? static_cast<unsigned char>(frame[i]) : ' ';
   };
-  auto put = [&](int r, int c, uint16_t ch) {
-    t->ops.PutCell(t, r, c, static_cast<uint8_t>(attribute), 0, ch);
+  const auto boxColour = static_cast<uint8_t>(attribute);
+  // One row of the box as one run: `first` at column left, `middle` between, `last`
+  // at column right (a box one column wide has only `first`). Only the cells on the
+  // screen are stored, so a box far larger than the screen costs no more than one
+  // that fits.
+  const int from = std::max(left, 0);
+  const int to = std::min(right, t->cols - 1);
+  auto boxRow = [&](int row, uint16_t first, uint16_t middle, uint16_t last) {
+    if (from > to) return;
+    detail::storeRun(t, row, from, to - from + 1, [&](int i) {
+      const int c = from + i;
+      return ScreenCell{c == left ? first : c == right ? last : middle, boxColour, 0};
+    });
   };
-  if (frame.size() > 8 && bottom - top > 1 && right - left > 1)
-    detail::fillRect(t, top + 1, left + 1, bottom - 1, right - 1, part(8), attribute);
-  for (int c = left + 1; c < right; ++c) {
-    put(top, c, part(1));
-    if (bottom != top) put(bottom, c, part(5));
+  auto put = [&](int r, int c, uint16_t ch) { t->ops.PutCell(t, r, c, boxColour, 0, ch); };
+  const bool filled = frame.size() > 8 && static_cast<int64_t>(right) - left > 1;
+  boxRow(top, part(0), part(1), part(2));
+  const int64_t firstSide = std::max<int64_t>(static_cast<int64_t>(top) + 1, 0);
+  const int64_t lastSide = std::min<int64_t>(static_cast<int64_t>(bottom) - 1, t->rows - 1);
+  for (int64_t r = firstSide; r <= lastSide; ++r) {
+    const int row = static_cast<int>(r);
+    if (filled) {
+      boxRow(row, part(7), part(8), part(3));
+    } else {
+      put(row, left, part(7));
+      if (right != left) put(row, right, part(3));
+    }
   }
-  for (int r = top + 1; r < bottom; ++r) {
-    put(r, left, part(7));
-    if (right != left) put(r, right, part(3));
-  }
-  put(top, left, part(0));
-  if (right != left) put(top, right, part(2));
-  if (bottom != top) {
-    put(bottom, left, part(6));
-    if (right != left) put(bottom, right, part(4));
-  }
+  if (bottom != top) boxRow(bottom, part(6), part(5), part(4));
   detail::endOutput(t);
 }
 
@@ -348,10 +460,28 @@ std::string saveRect(int top, int left, int bottom, int right) {
   return detail::saveCells(lock.terminal(), top, left, bottom, right);
 }
 
+size_t restoreRectBytes(int top, int left, int bottom, int right) {
+  TerminalLock lock(currentTerminal());
+  if (!lock) return 0;
+  Terminal* t = lock.terminal();
+  detail::clampPair(top, bottom, t->rows - 1);
+  detail::clampPair(left, right, t->cols - 1);
+  const size_t cellSize = t->compatBuffer ? 2 : 4;
+  return static_cast<size_t>(bottom - top + 1) * static_cast<size_t>(right - left + 1) * cellSize;
+}
+
 void restoreRect(int top, int left, int bottom, int right, std::string_view cellBuffer) {
   TerminalLock lock(currentTerminal());
   if (!lock) return;
   detail::restoreCells(lock.terminal(), top, left, bottom, right, cellBuffer);
+  detail::endOutput(lock.terminal());
+}
+
+void restorePlanes(int top, int left, int bottom, int right, std::string_view characters,
+                   std::string_view colours) {
+  TerminalLock lock(currentTerminal());
+  if (!lock) return;
+  detail::restorePlanes(lock.terminal(), top, left, bottom, right, characters, colours);
   detail::endOutput(lock.terminal());
 }
 

@@ -4,6 +4,7 @@
 // terminal and ends with a Refresh unless inside a display bracket.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,15 @@ void drawBox(int top, int left, int bottom, int right, std::string_view frame, i
 // restore never reads past the buffer.
 std::string saveRect(int top, int left, int bottom, int right);
 void restoreRect(int top, int left, int bottom, int right, std::string_view cellBuffer);
+// The most bytes of a cell buffer that restoreRect with these coordinates takes: the
+// clamped rectangle's cells times the bytes of a cell; 0 without a terminal.
+size_t restoreRectBytes(int top, int left, int bottom, int right);
+// The same restore from a character plane and a colour plane: what restoreRect does
+// with the buffer that interleaves them (character byte, then colour byte, per cell;
+// the colours used again from their start when there are fewer of them, the
+// characters alone as the buffer when there are none), without building it.
+void restorePlanes(int top, int left, int bottom, int right, std::string_view characters,
+                   std::string_view colours);
 int maxRow();
 int maxCol();
 // Console output at the cursor (QOUT, QQOUT): CR, LF, backspace and bell act, text

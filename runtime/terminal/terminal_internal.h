@@ -27,12 +27,21 @@ class TerminalLock {
   Terminal* t_;
 };
 
+// The run store of a driver that overrides PutCell alone: every cell of the run goes
+// through the table's PutCell, so the driver still sees each store.
+int putRunByCells(Terminal* t, int row, int col, const ScreenCell* cells, int count);
+// What the layer adds to a table after the driver's FuncInit filled it: the run
+// store through PutCell when the driver overrides PutCell but not PutRun.
+void completeDriverTable(TerminalOps& table);
+
 // Screen services on one terminal object; the caller holds its lock.
 void endOutput(Terminal* t);  // Refresh unless inside a display bracket
 int putText(Terminal* t, int row, int col, std::string_view text, int attribute);
 void fillRect(Terminal* t, int top, int left, int bottom, int right, uint16_t ch, int attribute);
 std::string saveCells(Terminal* t, int top, int left, int bottom, int right);
 void restoreCells(Terminal* t, int top, int left, int bottom, int right, std::string_view cells);
+void restorePlanes(Terminal* t, int top, int left, int bottom, int right,
+                   std::string_view characters, std::string_view colours);
 void consoleOut(Terminal* t, std::string_view text);
 std::string coloursOf(const Terminal* t);
 std::string setColoursOf(Terminal* t, std::string_view colours);

@@ -7,6 +7,7 @@
 #include "runtime/core/requests.h"
 #include "runtime/core/state.h"
 #include "runtime/terminal/driver.h"
+#include "runtime/terminal/screen.h"
 #include "runtime/terminal/terminal.h"
 
 namespace client_test {
@@ -45,6 +46,24 @@ std::string ClientTest::rowText(int row) const {
     text.push_back(static_cast<char>(cell.character));
   }
   return text;
+}
+
+std::vector<rt::ScreenCell> ClientTest::screenCells() const {
+  std::vector<rt::ScreenCell> cells;
+  for (int row = 0; row <= rt::maxRow(); ++row) {
+    for (int col = 0; col <= rt::maxCol(); ++col) cells.push_back(cell(row, col));
+  }
+  return cells;
+}
+
+void ClientTest::setScreenCells(const std::vector<rt::ScreenCell>& cells) {
+  rt::Terminal* t = terminal_.get();
+  const int cols = rt::maxCol() + 1;
+  for (int row = 0; row <= rt::maxRow(); ++row) {
+    const size_t at = static_cast<size_t>(row) * cols;
+    ASSERT_LE(at + cols, cells.size());
+    rt::terminalOps(t).PutRun(t, row, 0, cells.data() + at, cols);
+  }
 }
 
 rt::ScreenCell ClientTest::cell(int row, int col) const {

@@ -53,6 +53,9 @@ class ClientTest : public ::testing::Test {
   std::string rowText(int row) const;
   // The cell at row, col of the test's terminal object (a failed check when there is none).
   rt::ScreenCell cell(int row, int col) const;
+  // Every cell of the screen, row by row, and all of them stored back.
+  std::vector<rt::ScreenCell> screenCells() const;
+  void setScreenCells(const std::vector<rt::ScreenCell>& cells);
   // Debug lines written since the test began.
   const std::vector<std::string>& traces() const { return platform_.debugLines; }
 

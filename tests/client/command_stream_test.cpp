@@ -7,10 +7,13 @@
 
 #include <array>
 
+#include "allocation_probe.h"
 #include "client/client_module.h"
 #include "client_fixture.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/requests.h"
 #include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"
@@ -123,6 +126,10 @@ TEST(InflatePlaneTest, GivesTheInflatedBytesWithinTheCapacity) {
   EXPECT_EQ(client::inflatePlane(deflated("abc"), 2000), "abc");
   EXPECT_EQ(client::inflatePlane(deflated("abc") + "trailing bytes", 3), "abc");
   EXPECT_EQ(client::inflatePlane(deflated(""), 0), "");
+  // Keeping the first bytes only: the whole stream is still inflated and checked.
+  EXPECT_EQ(client::inflatePlane(deflated(bytes), 2000, 10), std::string(10, 'x'));
+  EXPECT_EQ(client::inflatePlane(deflated("abc"), 2000, 10), "abc");
+  EXPECT_EQ(client::inflatePlane(deflated("abc"), 3, 0), "");
 }
 
 TEST(InflatePlaneTest, GivesNoneForBadOrOversizedStreams) {
@@ -134,18 +141,45 @@ TEST(InflatePlaneTest, GivesNoneForBadOrOversizedStreams) {
   EXPECT_EQ(client::inflatePlane(damaged, 2000), std::nullopt);
   EXPECT_EQ(client::inflatePlane("", 10), std::nullopt);
   EXPECT_EQ(client::inflatePlane(deflated("abc"), -5), std::nullopt);
+  EXPECT_EQ(client::inflatePlane(stream, 1999, 10), std::nullopt);
+  EXPECT_EQ(client::inflatePlane(stream.substr(0, stream.size() / 2), 2000, 10), std::nullopt);
+  EXPECT_EQ(client::inflatePlane(damaged, 2000, 10), std::nullopt);
 }
 
-TEST(MixPlanesTest, InterleavesCharactersAndAttributes) {
-  using Plane = std::optional<std::string>;
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XY")), "aXbY");
-  EXPECT_EQ(client::mixPlanes(Plane("abc"), Plane("X")), "aXbXcX");
-  EXPECT_EQ(client::mixPlanes(Plane("abcde"), Plane("XY")), "aXbYcXdYeX");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("XYZ")), "aXbY");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), std::nullopt), "a b ");
-  EXPECT_EQ(client::mixPlanes(Plane("ab"), Plane("")), "ab");
-  EXPECT_EQ(client::mixPlanes(std::nullopt, Plane("XY")), "");
+// Restoring a region from its planes shows what the restore of its cell buffer shows.
+struct RegionCase {
+  const char* name;
+  std::optional<std::string> characters;
+  std::optional<std::string> attributes;
+  std::string cellBuffer;
+};
+
+class RestoreRegionTest : public ClientTest, public ::testing::WithParamInterface<RegionCase> {};
+
+TEST_P(RestoreRegionTest, RestoresTheInterleavedCellBuffer) {
+  const RegionCase& c = GetParam();
+  rt::writeAt(2, 0, "0123456789", 0x1A);
+  const std::vector<rt::ScreenCell> before = screenCells();
+  rt::restoreRect(2, 0, 2, 9, c.cellBuffer);
+  const std::vector<rt::ScreenCell> expected = screenCells();
+  setScreenCells(before);
+  client::restoreRegion(2, 0, 2, 9, c.characters, c.attributes);
+  EXPECT_EQ(screenCells(), expected);
+  EXPECT_EQ(expected == before, c.cellBuffer.empty());
 }
+
+using Plane = std::optional<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    Table, RestoreRegionTest,
+    ::testing::Values(RegionCase{"OneAttributePerCharacter", Plane("ab"), Plane("XY"), "aXbY"},
+                      RegionCase{"AttributesUsedAgain", Plane("abc"), Plane("X"), "aXbXcX"},
+                      RegionCase{"AttributesUsedAgainInStretches", Plane("abcde"), Plane("XY"),
+                                 "aXbYcXdYeX"},
+                      RegionCase{"ExtraAttributesUnused", Plane("ab"), Plane("XYZ"), "aXbY"},
+                      RegionCase{"FailedAttributesGive32", Plane("ab"), std::nullopt, "a b "},
+                      RegionCase{"NoAttributesLeaveTheCharacters", Plane("ab"), Plane(""), "ab"},
+                      RegionCase{"FailedCharactersRestoreNothing", std::nullopt, Plane("XY"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Applying blocks read from the terminal connection
@@ -316,14 +350,99 @@ TEST_F(ReceiveTest, HeaderClaimingAHugeRectangleRestoresWhatTheBufferHolds) {
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(ReceiveTest, MissingRegionPiecesAreBoundErrors) {
-  receive(withMarker("<SCR>0;0;0;0</E?></SCR>"));
-  ASSERT_FALSE(errors_.empty());
-  EXPECT_EQ(errors_[0].subCode, 1132);
-  EXPECT_EQ(errors_[0].description, "Bound error");
-  EXPECT_EQ(state().screensReceived, 1);
-  receive(withMarker("<CRS>4;4</CRS>"));
-  EXPECT_EQ(errors_.back().subCode, 1132);
+// Whatever rectangle a header claims, applying the region holds no more of its planes
+// than the restore takes from the start of the cell buffer: the cells of the rectangle
+// clamped to the screen. The planes are still inflated whole and checked.
+TEST_F(ReceiveTest, RegionHoldsOnlyWhatTheScreenShows) {
+  constexpr size_t kPlane = size_t{16} << 20;  // inflated bytes of each plane
+  auto repeated = [](const std::string& unit, size_t size) {
+    std::string out;
+    out.reserve(size);
+    while (out.size() < size) out += unit;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string header;  // top;left;bottom;right
+    std::string chars;
+    std::string attrs;
+    int firstRow;  // the screen rows that show the region
+    char first;    // character of the first cell shown, and its colour
+    uint8_t colour;
+    char last;  // character of the screen's last cell
+    uint8_t lastColour;
+  };
+  const Case cases[] = {
+      {"a claim of 10^10 cells", "0;0;99999;99999", "AB" + std::string(kPlane - 2, 'x'),
+       std::string(kPlane, '\x1C'), 0, 'A', 0x1C, 'x', 0x1C},
+      {"a claim reaching far off every edge", "-99999999999;-5;99999999999;4000000000",
+       "CD" + std::string(kPlane - 2, 'y'), std::string(kPlane, '\x2E'), 0, 'C', 0x2E, 'y', 0x2E},
+      {"an attribute plane of no bytes", "0;0;99999;99999", repeated("a\x1B", kPlane), "", 0, 'a',
+       0x1B, 'a', 0x1B},
+      {"rows past the bottom", "20;0;29;79", "E" + std::string(799, 'z'), std::string(800, '\x3F'),
+       20, 'E', 0x3F, 'z', 0x3F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string chars = deflated(c.chars);
+    const std::string block = "<SCR>" + c.header + ";" + std::to_string(chars.size()) + "</E?>" +
+                              chars + deflated(c.attrs) + "</E?></SCR>";
+    size_t largest = 0;
+    {
+      AllocationProbe probe;
+      client::applyBlock(block);
+      largest = probe.largest();
+    }
+    EXPECT_LE(largest, size_t{64} << 10) << "bytes held at once";
+    EXPECT_EQ(cell(c.firstRow, 0).character, static_cast<uint8_t>(c.first));
+    EXPECT_EQ(cell(c.firstRow, 0).colour, c.colour);
+    EXPECT_EQ(cell(24, 79).character, static_cast<uint8_t>(c.last));
+    EXPECT_EQ(cell(24, 79).colour, c.lastColour);
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+// A payload that lacks a piece or a field is an array access beyond its end: the bound
+// error goes to the default handler, whose "Quit" ends the program with exit code 1.
+TEST_F(ReceiveTest, MissingPiecesAndFieldsAreBoundErrorsThatQuit) {
+  struct Case {
+    const char* what;
+    std::string block;
+    int64_t screens;  // screensReceived when the program ends
+  };
+  const Case cases[] = {
+      {"full header, no data piece", "<SCR>0;0;0;0;5</E?></SCR>", 1},
+      {"header of four fields", "<SCR>0;0;0;0</E?></SCR>", 1},
+      {"no piece at all", "<SCR>0;0;0;0;5</SCR>", 1},
+      {"cursor of two fields", "<CRS>4;4</CRS>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state().screensReceived = 0;
+    std::vector<std::string> questions;
+    std::string errorOutput;
+    rt::setErrorHandler(nullptr);
+    rt::setErrorChoiceFunction([&questions](const std::string& text, const auto&) {
+      questions.push_back(text);
+      return 1;  // Quit
+    });
+    rt::setErrorOutput([&errorOutput](std::string_view text) { errorOutput += text; });
+    int exitCode = -1;
+    try {
+      receive(withMarker(c.block));
+    } catch (const ProgramExit& exit) {
+      exitCode = exit.code;
+    }
+    rt::setErrorChoiceFunction(nullptr);
+    rt::setErrorOutput(nullptr);
+    rt::setErrorLevel(0);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(questions, std::vector<std::string>{"Error BASE/1132  Bound error: array access"});
+    EXPECT_EQ(errorOutput.rfind("Error BASE/1132  Bound error: array access", 0), 0u)
+        << errorOutput;
+    EXPECT_EQ(state().screensReceived, c.screens);
+    EXPECT_FALSE(state().isReceiving);
+  }
 }
 
 TEST_F(ReceiveTest, BreakEndsTheCodeBlockAndTheNextCommandApplies) {

@@ -65,12 +65,7 @@ class FieldFormTest : public ClientTest {
   // Every cell of the screen: character and colour.
   std::vector<std::pair<uint16_t, uint8_t>> screen() const {
     std::vector<std::pair<uint16_t, uint8_t>> cells;
-    for (int row = 0; row <= rt::maxRow(); ++row) {
-      for (int col = 0; col <= rt::maxCol(); ++col) {
-        const rt::ScreenCell c = cell(row, col);
-        cells.emplace_back(c.character, c.colour);
-      }
-    }
+    for (const rt::ScreenCell& c : screenCells()) cells.emplace_back(c.character, c.colour);
     return cells;
   }
 

@@ -1,5 +1,6 @@
 // The caret follows the cursor: its height by cursor shape, hidden off screen
-// without being destroyed, re-created only when its size changes.
+// without being destroyed, re-created only when its size changes, and made only by
+// the window with the keyboard focus.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -44,7 +45,9 @@ class CaretTest : public ::testing::Test {
     return state;
   }
   // Moves the cursor (any cell, off the screen too) and lets the caret follow, as a
-  // Refresh does.
+  // Refresh does. The caret is made only while the window has the keyboard focus: the
+  // test programs running beside this one may take it, so it is given back first
+  // (WM_SETFOCUS places the caret).
   void cursor(int row, int col, int shape) {
     cursorState() = CursorState{row, col, shape};
     rt::Terminal* t = console_.terminal();
@@ -53,6 +56,7 @@ class CaretTest : public ::testing::Test {
       *c = cursorState().col;
       *s = cursorState().shape;
     };
+    if (GetFocus() != console_.window()) SetFocus(console_.window());
     SendMessageA(console_.window(), WM_WVT_CARET, 0, 0);
   }
   POINT caretPosition() {
@@ -116,6 +120,46 @@ TEST_F(CaretTest, CursorOffScreenHidesAndReturnsWithoutRecreating) {
   EXPECT_EQ(caretsCreated, created);
   cursor(4, 6, 3);  // a new height makes a new caret
   EXPECT_EQ(caretsCreated, created + 1);
+}
+
+HWND caretWindow() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetCurrentThreadId(), &info) ? info.hwndCaret : nullptr;
+}
+
+// The caret is the thread's. While an edit field of the same thread has the focus
+// (a dialog's, say), the Refreshes of the receive timer place the console's cursor
+// without taking that field's caret; the focus coming back brings the console's back.
+TEST_F(CaretTest, OnlyTheWindowWithTheFocusMakesTheCaret) {
+  HWND window = console_.window();
+  cursor(2, 5, 1);
+  ASSERT_EQ(caretWindow(), window);
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  EXPECT_EQ(console_.record()->caretExists, 0) << "WM_KILLFOCUS destroyed it";
+  EXPECT_EQ(caretWindow(), edit);
+  for (const POINT cell : {POINT{6, 3}, POINT{7, 3}, POINT{7, 4}}) {
+    cursorState() = CursorState{cell.y, cell.x, 3};
+    console_.put(0, 0, "x", 0x07);
+    console_.refresh();
+    SendMessageA(window, WM_WVT_CARET, 0, 0);
+  }
+  EXPECT_NE(caretWindow(), window) << "the console took the caret";
+  // Another test program's window on the shared display may take the focus meanwhile,
+  // and the edit field's caret goes with it; while it has the focus it keeps its caret.
+  if (GetFocus() == edit) {
+    EXPECT_EQ(caretWindow(), edit) << "the edit field keeps its caret";
+  }
+  EXPECT_EQ(console_.record()->caretExists, 0);
+  SetFocus(window);
+  EXPECT_EQ(console_.record()->caretExists, 1);
+  EXPECT_EQ(caretWindow(), window);
+  EXPECT_EQ(caretPosition().x, 56);
+  EXPECT_EQ(caretPosition().y, 64) << "the full block of the cursor's last cell";
+  DestroyWindow(edit);
 }
 
 TEST_F(CaretTest, LosingTheFocusDestroysTheCaret) {

@@ -75,7 +75,7 @@ TEST_F(MarkCopyTest, DragCopiesWholeCellsRowByRow) {
     std::string expected;
   };
   const Case cases[] = {
-      {"three by three", 4, 4, 20, 36,
+      {"three by three: the documented drag of 15 bytes", 4, 4, 20, 36,
        cells(0, 0, 3) + "\r\n" + cells(1, 0, 3) + "\r\n" + cells(2, 0, 3) + "\r\n"},
       {"dragged backwards", 20, 36, 4, 4,
        cells(0, 0, 3) + "\r\n" + cells(1, 0, 3) + "\r\n" + cells(2, 0, 3) + "\r\n"},
@@ -91,11 +91,6 @@ TEST_F(MarkCopyTest, DragCopiesWholeCellsRowByRow) {
     EXPECT_FALSE(record()->selectArmed);
     EXPECT_FALSE(record()->selecting);
   }
-}
-
-TEST_F(MarkCopyTest, ByteCountOfTheDocumentedDrag) {
-  drag(4, 4, 20, 36);
-  EXPECT_EQ(wvt_GetClipboardText(CF_OEMTEXT).size(), 15u);
 }
 
 TEST_F(MarkCopyTest, ClickOnARowEdgeCopiesNothing) {

@@ -97,6 +97,17 @@ TEST_F(PropertyTest, ChangesWithoutAWindow) {
   runCases({
       {"font width", {num(10)}, WVTPROP_FONT_WIDTH, "N:8", "N:10"},
       {"font width ignores a text", {text("12")}, WVTPROP_FONT_WIDTH, "N:10", "N:10"},
+      {"font width held to what a font can have",
+       {num(INT32_MIN)},
+       WVTPROP_FONT_WIDTH,
+       "N:10",
+       "N:-32767"},
+      {"font width held on the positive side",
+       {num(INT32_MAX)},
+       WVTPROP_FONT_WIDTH,
+       "N:-32767",
+       "N:32767"},
+      {"font width", {num(-9)}, WVTPROP_FONT_WIDTH, "N:32767", "N:-9"},
       {"weight", {num(700)}, WVTPROP_FONT_WEIGHT, "N:400", "N:700"},
       {"quality", {num(2)}, WVTPROP_FONT_QUALITY, "N:0", "N:2"},
       {"face", {text("Lucida Console")}, WVTPROP_FONT_FACE, "C:Courier New", "C:Lucida Console"},
@@ -214,6 +225,16 @@ TEST_F(PropertyTest, FontRequestBeforeTheWindow) {
                       {array({text("Courier New"), num(200), num(100), num(400), num(0)})})),
             "L:F");
   EXPECT_EQ(record()->fontHeight, 20) << "a refused request changes nothing";
+  // Negative widths force cells that could never fit: the width of the text is taken in
+  // 64 bits from a width held to what a font can have, so no product wraps into a
+  // fitting one.
+  for (int64_t width : {int64_t{INT32_MIN}, int64_t{-100000000}, int64_t{-53687092}}) {
+    EXPECT_EQ(show(info(WVTPROP_FONT,
+                        {array({text("Courier New"), num(20), num(width), num(400), num(0)})})),
+              "L:F")
+        << width;
+    EXPECT_EQ(record()->fontWidth, 10) << width;
+  }
   EXPECT_EQ(record()->windowHandle, nullptr);
 }
 
@@ -349,13 +370,25 @@ TEST_F(PropertyTest, SystemValues) {
   EXPECT_EQ(show(info(WVTPROP_CARET_BLINK, {num(700)})), "N:" + std::to_string(blink));
   EXPECT_EQ(GetCaretBlinkTime(), 700u);
   SetCaretBlinkTime(blink);
-  auto handle = [](DWORD which) {
-    return "N:" +
-           std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(GetStdHandle(which))));
-  };
-  EXPECT_EQ(show(info(WVTPROP_STDIN, {})), handle(STD_INPUT_HANDLE));
-  EXPECT_EQ(show(info(WVTPROP_STDOUT, {})), handle(STD_OUTPUT_HANDLE));
-  EXPECT_EQ(show(info(WVTPROP_STDERR, {})), handle(STD_ERROR_HANDLE));
+  // The process's standard handles as they are now: each set to a value of its own.
+  const struct {
+    DWORD which;
+    int code;
+    intptr_t value;
+  } handles[] = {{STD_INPUT_HANDLE, WVTPROP_STDIN, 0x1234},
+                 {STD_OUTPUT_HANDLE, WVTPROP_STDOUT, 0x5678},
+                 {STD_ERROR_HANDLE, WVTPROP_STDERR, 0x9ABC}};
+  HANDLE saved[3];
+  for (int i = 0; i < 3; ++i) {
+    saved[i] = GetStdHandle(handles[i].which);
+    SetStdHandle(handles[i].which, reinterpret_cast<HANDLE>(handles[i].value));
+  }
+  std::string answers[3];
+  for (int i = 0; i < 3; ++i) answers[i] = show(info(handles[i].code, {}));
+  for (int i = 0; i < 3; ++i) SetStdHandle(handles[i].which, saved[i]);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(answers[i], "N:" + std::to_string(handles[i].value)) << handles[i].code;
+  }
 }
 
 TEST_F(PropertyTest, CreationParametersOnlyBeforeTheWindow) {

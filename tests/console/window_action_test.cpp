@@ -24,6 +24,21 @@ class WindowActionTest : public ScriptWindowTest {
   }
 };
 
+// Timers set or killed through the program's import table.
+using SetTimerProc = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC);
+using KillTimerProc = BOOL(WINAPI*)(HWND, UINT_PTR);
+SetTimerProc originalSetTimer = nullptr;
+KillTimerProc originalKillTimer = nullptr;
+int timerCalls = 0;
+UINT_PTR WINAPI countingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
+  ++timerCalls;
+  return originalSetTimer(window, id, period, procedure);
+}
+BOOL WINAPI countingKillTimer(HWND window, UINT_PTR id) {
+  ++timerCalls;
+  return originalKillTimer(window, id);
+}
+
 TEST_F(WindowActionTest, WithoutAWindowOnlyCentringAndKeysAct) {
   struct Case {
     int sub;
@@ -46,10 +61,22 @@ TEST_F(WindowActionTest, WithoutAWindowOnlyCentringAndKeysAct) {
       {14, Value()},
       {-1, Value()},
   };
+  // Without a window not even a thread timer may start (SetTimer with no window
+  // would make one): the timer calls are counted.
+  timerCalls = 0;
+  originalSetTimer = reinterpret_cast<SetTimerProc>(
+      patchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(countingSetTimer)));
+  originalKillTimer = reinterpret_cast<KillTimerProc>(
+      patchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(countingKillTimer)));
+  ASSERT_NE(originalSetTimer, nullptr);
+  ASSERT_NE(originalKillTimer, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sub);
     EXPECT_EQ(show(act(c.sub, c.argument)), "U");
   }
+  patchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(originalSetTimer));
+  patchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(originalKillTimer));
+  EXPECT_EQ(timerCalls, 0);
   EXPECT_EQ(record()->windowHandle, nullptr);
 
   EXPECT_EQ(show(act(WVTACT_CENTRE, array({flag(false), flag(true)}))), "L:T");

@@ -11,6 +11,7 @@
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
+#include "runtime/core/entry_handle.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
@@ -50,11 +51,12 @@ class WindowProcTest : public ::testing::Test {
     noteAnswer = 0;
   }
   void TearDown() override { rt::resetToStartState(); }
-  // As a script sets it: the notifier property (51) through the terminal's Info.
+  // As a script sets it: the notifier property (51) through the terminal's Info; null
+  // removes it.
   void setNotifier(const char* block) {
     rt::InfoRequest request;
     request.hasNew = true;
-    request.newValue = rt::compileBlock(block);
+    request.newValue = block ? rt::compileBlock(block) : rt::Value();
     rt::Terminal* t = console_.terminal();
     ASSERT_TRUE(rt::terminalOps(t).Info(t, 51, request));
   }
@@ -118,30 +120,52 @@ TEST_F(WindowProcTest, ActivationRaisesNotifierEvents) {
   EXPECT_EQ(notes, (std::vector<int>{2, 3}));
 }
 
-TEST_F(WindowProcTest, CloseRefusedByTheNotifierChangesNothing) {
-  setNotifier("{|e| WVTTEST_NOTE(e)}");
-  noteAnswer = 1;
-  rt::settings().cancel = false;
-  EXPECT_FALSE(endsProgram(WM_CLOSE));
-  EXPECT_EQ(notes, std::vector<int>{4});
-  EXPECT_TRUE(IsWindow(console_.window()));
-  EXPECT_FALSE(rt::settings().cancel);
-}
+// WM_CLOSE: a notifier answering a non-zero number keeps the window; otherwise the
+// program is cancelled. The procedure returns first: the "Cancelled at: " lines are
+// written at once, and the program ends at the next call, without exit procedures.
+TEST_F(WindowProcTest, CloseCancelsAfterTheProcedureReturnsUnlessTheNotifierRefuses) {
+  struct Case {
+    const char* notifier;  // none when null
+    int answer;
+    bool cancels;
+  };
+  const Case cases[] = {
+      {nullptr, 0, true},
+      {"{|e| WVTTEST_NOTE(e)}", 1, false},
+      {"{|e| WVTTEST_NOTE(e)}", 0, true},
+      {"{|e| WVTTEST_NOTE(e), .T.}", 1, true},
+  };
+  static bool exitProcedureRan;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notifier ? c.notifier : "no notifier");
+    setNotifier(c.notifier);
+    noteAnswer = c.answer;
+    notes.clear();
+    exitProcedureRan = false;
+    rt::EntryHandle exitProcedure = rt::addExitProcedure([] { exitProcedureRan = true; });
+    rt::settings().cancel = false;
+    std::string errorOutput;
+    rt::setErrorOutput([&errorOutput](std::string_view text) { errorOutput += text; });
 
-TEST_F(WindowProcTest, CloseWithoutNotifierCancelsTheProgram) {
-  std::string errorOutput;
-  rt::setErrorOutput([&errorOutput](std::string_view text) { errorOutput += text; });
-  rt::settings().cancel = false;
-  EXPECT_TRUE(endsProgram(WM_CLOSE));
-  rt::setErrorOutput(nullptr);
-  EXPECT_TRUE(rt::settings().cancel);
-  EXPECT_NE(errorOutput.find("Cancelled at: "), std::string::npos) << errorOutput;
-}
-
-TEST_F(WindowProcTest, CloseWithANonNumericNotifierAnswerCancels) {
-  setNotifier("{|e| WVTTEST_NOTE(e), .T.}");
-  EXPECT_TRUE(endsProgram(WM_CLOSE));
-  EXPECT_EQ(notes, std::vector<int>{4});
+    EXPECT_FALSE(endsProgram(WM_CLOSE)) << "nothing ends inside the window procedure";
+    EXPECT_TRUE(IsWindow(console_.window()));
+    EXPECT_EQ(notes, c.notifier ? std::vector<int>{4} : std::vector<int>{});
+    EXPECT_EQ(rt::settings().cancel, c.cancels);
+    EXPECT_EQ(rt::quitRequested(), c.cancels);
+    EXPECT_EQ(errorOutput, c.cancels ? "\r\nCancelled at: \r\n" : "");
+    if (c.cancels) {
+      send(WM_TIMER, 5001);
+      EXPECT_TRUE(calloutLog().timers.empty()) << "call-outs are refused meanwhile";
+      try {
+        rt::callByName("WVTTEST_NOTE", {rt::Value::integer(1)});
+        ADD_FAILURE() << "the next call should end the program";
+      } catch (const ExitCalled& exit) {
+        EXPECT_EQ(exit.code, 0);
+      }
+      EXPECT_FALSE(exitProcedureRan);
+    }
+    rt::setErrorOutput(nullptr);
+  }
 }
 
 TEST_F(WindowProcTest, ShutDownQueryAnswersZeroAndTheProgramQuitsAtTheNextCall) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/keys.h"
 #include "runtime/terminal/terminal.h"
+#include "runtime/terminal/terminal_object.h"
 #include "tests/console/console_fixture.h"
+#include "tests/console/import_patch.h"
 
 namespace {
 
@@ -212,26 +215,163 @@ TEST(DriverTest, WindowIsCreatedOnceAtTheFirstRefreshAfterOutput) {
   EXPECT_EQ(console.window(), window);
 }
 
+// A console with its window, nothing left to repaint. repainted() stores through
+// the table and gives what the base Refresh (Redraw runs, no dispatch) left to
+// repaint: left, top, right, bottom; all 0 when nothing.
+class RepaintProbe {
+ public:
+  RepaintProbe() {
+    console_.createWindow();
+    console_.refresh();  // the whole-screen repaint that creation asked for
+    ValidateRect(console_.window(), nullptr);
+  }
+  std::vector<LONG> repainted(const std::function<void(rt::Terminal*)>& store) {
+    store(console_.terminal());
+    wvt_SuperTable().Refresh(console_.terminal());
+    RECT update{};
+    if (!GetUpdateRect(console_.window(), &update, FALSE)) update = RECT{};
+    ValidateRect(console_.window(), nullptr);
+    return {update.left, update.top, update.right, update.bottom};
+  }
+
+ private:
+  ConsoleTerminal console_;
+};
+
 TEST(DriverTest, PutCellForcesARepaintAndRefusesCellsOutside) {
+  RepaintProbe probe;
+  auto same = [](rt::Terminal* t) {
+    EXPECT_TRUE(rt::terminalOps(t).PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
+  };
+  EXPECT_EQ(probe.repainted(same), (std::vector<LONG>{0, 0, 8, 16}));
+  auto outside = [](rt::Terminal* t) {
+    EXPECT_FALSE(rt::terminalOps(t).PutCell(t, 25, 0, 0x07, 0, 'x'));
+    EXPECT_FALSE(rt::terminalOps(t).PutCell(t, 0, 80, 0x07, 0, 'x'));
+  };
+  EXPECT_EQ(probe.repainted(outside), (std::vector<LONG>{0, 0, 0, 0}));
+}
+
+// The cells that a run overwrites, as they stand: stored again, only the driver's
+// repaint marks can make them drawn.
+std::vector<rt::ScreenCell> cellsOfRun(rt::Terminal* t, int row, int col, int count) {
+  std::vector<rt::ScreenCell> run(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) rt::terminalOps(t).GetScreenCell(t, row, col + i, &run[i]);
+  return run;
+}
+
+struct RunCase {
+  int row, col, count;
+  int stored;
+};
+
+// The marks compared here are the terminal object's own (terminal_object.h): what the
+// terminal layer's Refresh reads, which a driver sees only through its effects.
+TEST(DriverTest, PutRunMarksTheCellsForRepaintExactlyAsPutCellDoes) {
+  ConsoleTerminal console;
+  rt::Terminal* t = console.terminal();
+  console.put(4, 0, std::string(80, 'r'), 0x1E);
+  for (const RunCase& c : {RunCase{4, 10, 5, 5}, RunCase{4, -3, 6, 3}, RunCase{4, 77, 6, 3},
+                           RunCase{24, 0, 80, 80}, RunCase{25, 0, 4, 0}, RunCase{4, 80, 2, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.col << " x" << c.count);
+    std::vector<rt::ScreenCell> run = cellsOfRun(t, c.row, std::max(c.col, 0), c.count);
+    // A run that starts left of the screen brings its own first cells.
+    run.insert(run.begin(), static_cast<size_t>(std::max(-c.col, 0)), rt::ScreenCell{});
+    rt::terminalOps(t).DiscardChanges(t);
+    EXPECT_EQ(rt::terminalOps(t).PutRun(t, c.row, c.col, run.data(), c.count), c.stored);
+    const std::vector<uint8_t> forcedByRun = t->cellForced;
+    const std::vector<uint8_t> rowsByRun = t->rowChanged;
+    rt::terminalOps(t).DiscardChanges(t);
+    int storedByCells = 0;
+    for (int i = 0; i < c.count; ++i) {
+      const rt::ScreenCell& cell = run[i];
+      storedByCells += rt::terminalOps(t).PutCell(t, c.row, c.col + i, cell.colour, cell.attribute,
+                                                  cell.character);
+    }
+    EXPECT_EQ(storedByCells, c.stored);
+    EXPECT_EQ(t->cellForced, forcedByRun);
+    EXPECT_EQ(t->rowChanged, rowsByRun);
+    EXPECT_EQ(std::count(forcedByRun.begin(), forcedByRun.end(), 1), c.stored);
+  }
+}
+
+TEST(DriverTest, PutRunOfUnchangedCellsRepaintsThem) {
+  RepaintProbe probe;
+  auto same = [](rt::Terminal* t) {
+    const std::vector<rt::ScreenCell> run = cellsOfRun(t, 2, 5, 3);
+    EXPECT_EQ(rt::terminalOps(t).PutRun(t, 2, 5, run.data(), 3), 3);
+  };
+  EXPECT_EQ(probe.repainted(same), (std::vector<LONG>{40, 32, 64, 48}));
+  auto outside = [](rt::Terminal* t) {
+    const std::vector<rt::ScreenCell> run(4);
+    EXPECT_EQ(rt::terminalOps(t).PutRun(t, 25, 0, run.data(), 4), 0);
+  };
+  EXPECT_EQ(probe.repainted(outside), (std::vector<LONG>{0, 0, 0, 0}));
+}
+
+// What the driver asked the window system to repaint while the invalidation calls
+// are watched: the regions of InvalidateRgn (copied) and the count of InvalidateRect.
+struct Invalidations {
+  using RectProc = BOOL(WINAPI*)(HWND, const RECT*, BOOL);
+  using RegionProc = BOOL(WINAPI*)(HWND, HRGN, BOOL);
+  static inline RectProc originalRect = nullptr;
+  static inline RegionProc originalRegion = nullptr;
+  static inline int rects = 0;
+  static inline std::vector<HRGN> regions;
+
+  static BOOL WINAPI invalidateRect(HWND window, const RECT* rect, BOOL erase) {
+    ++rects;
+    return originalRect(window, rect, erase);
+  }
+  static BOOL WINAPI invalidateRegion(HWND window, HRGN region, BOOL erase) {
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(copy, region, nullptr, RGN_COPY);
+    regions.push_back(copy);
+    return originalRegion(window, region, erase);
+  }
+  Invalidations() {
+    originalRect = reinterpret_cast<RectProc>(wvt_test::patchImport(
+        "user32.dll", "InvalidateRect", reinterpret_cast<void*>(invalidateRect)));
+    originalRegion = reinterpret_cast<RegionProc>(wvt_test::patchImport(
+        "user32.dll", "InvalidateRgn", reinterpret_cast<void*>(invalidateRegion)));
+  }
+  ~Invalidations() {
+    wvt_test::patchImport("user32.dll", "InvalidateRect", reinterpret_cast<void*>(originalRect));
+    wvt_test::patchImport("user32.dll", "InvalidateRgn", reinterpret_cast<void*>(originalRegion));
+    for (HRGN region : regions) DeleteObject(region);
+    regions.clear();
+    rects = 0;
+  }
+};
+
+TEST(DriverTest, RefreshInvalidatesEveryChangedRunInOneRequest) {
   ConsoleTerminal console;
   console.createWindow();
   rt::Terminal* t = console.terminal();
-  HWND window = console.window();
-  console.refresh();  // the whole-screen repaint that creation asked for
-  ValidateRect(window, nullptr);
-  EXPECT_TRUE(rt::terminalOps(t).PutCell(t, 0, 0, 0x07, 0, ' '));  // the same as before
-  wvt_SuperTable().Refresh(t);  // runs Redraw, dispatches nothing
-  RECT update{};
-  ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
-  EXPECT_EQ(update.left, 0);
-  EXPECT_EQ(update.top, 0);
-  EXPECT_EQ(update.right, 8);
-  EXPECT_EQ(update.bottom, 16);
-  ValidateRect(window, nullptr);
-  EXPECT_FALSE(rt::terminalOps(t).PutCell(t, 25, 0, 0x07, 0, 'x'));
-  EXPECT_FALSE(rt::terminalOps(t).PutCell(t, 0, 80, 0x07, 0, 'x'));
-  wvt_SuperTable().Refresh(t);
-  EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
+  console.refresh();
+  wvt_test::pump(console.record());
+  console.put(2, 5, "abc", 0x1F);
+  console.put(10, 0, std::string(80, 'w'), 0x2E);
+  console.put(24, 78, "yz", 0x4F);
+  Invalidations watched;
+  ASSERT_NE(Invalidations::originalRect, nullptr);
+  ASSERT_NE(Invalidations::originalRegion, nullptr);
+  rt::terminalOps(t).Refresh(t);
+  EXPECT_EQ(Invalidations::rects, 0);
+  ASSERT_EQ(Invalidations::regions.size(), 1u);
+  // The union of the three runs' pixel rectangles, as one Redraw each would have
+  // invalidated them.
+  HRGN expected = CreateRectRgn(40, 32, 64, 48);
+  for (const RECT& run : {RECT{0, 160, 640, 176}, RECT{624, 384, 640, 400}}) {
+    HRGN part = CreateRectRgnIndirect(&run);
+    CombineRgn(expected, expected, part, RGN_OR);
+    DeleteObject(part);
+  }
+  EXPECT_TRUE(EqualRgn(Invalidations::regions[0], expected));
+  DeleteObject(expected);
+  // Outside a Refresh, Redraw still invalidates its run at once.
+  wvt_Redraw(t, 3, 0, 1);
+  EXPECT_EQ(Invalidations::rects, 1);
+  EXPECT_EQ(Invalidations::regions.size(), 1u);
 }
 
 TEST(DriverTest, RedrawInvalidatesThePixelsOfTheRun) {
@@ -248,6 +388,14 @@ TEST(DriverTest, RedrawInvalidatesThePixelsOfTheRun) {
   EXPECT_EQ(update.bottom, 48);
 }
 
+// The system's count of mouse buttons, as a test sets it.
+using GetSystemMetricsProc = int(WINAPI*)(int);
+GetSystemMetricsProc originalGetSystemMetrics = nullptr;
+int mouseButtons = 0;
+int WINAPI settableGetSystemMetrics(int index) {
+  return index == SM_CMOUSEBUTTONS ? mouseButtons : originalGetSystemMetrics(index);
+}
+
 TEST(DriverTest, VersionsAndMouseQueries) {
   ConsoleTerminal console;
   rt::Terminal* t = console.terminal();
@@ -256,7 +404,16 @@ TEST(DriverTest, VersionsAndMouseQueries) {
   EXPECT_TRUE(rt::terminalOps(t).mouse_IsPresent(t));
   EXPECT_FALSE(rt::terminalOps(t).mouse_ButtonState(t, 3));
   EXPECT_FALSE(rt::terminalOps(t).mouse_ButtonState(t, -1));
-  EXPECT_EQ(rt::terminalOps(t).mouse_CountButton(t), GetSystemMetrics(SM_CMOUSEBUTTONS));
+  originalGetSystemMetrics = reinterpret_cast<GetSystemMetricsProc>(wvt_test::patchImport(
+      "user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(settableGetSystemMetrics)));
+  ASSERT_NE(originalGetSystemMetrics, nullptr);
+  for (int buttons : {0, 2, 5}) {
+    mouseButtons = buttons;
+    EXPECT_EQ(rt::terminalOps(t).mouse_CountButton(t), buttons)
+        << "the system's count, asked each time";
+  }
+  wvt_test::patchImport("user32.dll", "GetSystemMetrics",
+                        reinterpret_cast<void*>(originalGetSystemMetrics));
   console.record()->mouseRow = 7;
   console.record()->mouseCol = 9;
   int row = 0, col = 0;
@@ -408,6 +565,83 @@ TEST(WindowSizeTest, RefitFitsTheFontToALargerWindow) {
   EXPECT_EQ(clientRect(window).right, 80 * record->cellWidth);
 }
 
+// The record's device contexts, for the font hooks below.
+const WvtWindow* hookedRecord = nullptr;
+bool selectedInRecord(HGDIOBJ object) {
+  for (HDC dc : {hookedRecord->memoryDc, hookedRecord->compatibleDc, hookedRecord->windowDc}) {
+    if (dc && GetCurrentObject(dc, OBJ_FONT) == object) return true;
+  }
+  return false;
+}
+using DeleteObjectProc = BOOL(WINAPI*)(HGDIOBJ);
+using CreateFontIndirectProc = HFONT(WINAPI*)(const LOGFONTA*);
+DeleteObjectProc originalDeleteObject = nullptr;
+CreateFontIndirectProc originalCreateFontIndirect = nullptr;
+std::vector<HFONT> fontsMade;
+int deletedWhileSelected = 0;
+// A font still selected into a device context must not be deleted; Wine puts the
+// deletion off until the font is deselected, but the system may refuse it and keep
+// the font. The hook refuses, and counts.
+BOOL WINAPI refusingDeleteObject(HGDIOBJ object) {
+  if (GetObjectType(object) == OBJ_FONT && selectedInRecord(object)) {
+    ++deletedWhileSelected;
+    return FALSE;
+  }
+  return originalDeleteObject(object);
+}
+HFONT WINAPI recordingCreateFontIndirect(const LOGFONTA* request) {
+  HFONT font = originalCreateFontIndirect(request);
+  if (font) fontsMade.push_back(font);
+  return font;
+}
+
+// Dragging the frame of a window in GUI mode: every size change inside the size-move
+// loop re-fits the font, and the end of the loop selects the font in use into the
+// memory bitmap's context. Over 200 re-fits the fonts alive stay those in use.
+TEST(WindowSizeTest, RefitsInGuiModeKeepNoReplacedFont) {
+  ConsoleTerminal console;
+  console.createWindow();
+  WvtWindow* record = console.record();
+  record->guiMode = 1;
+  HWND window = console.window();
+  const RECT before = windowRect(window);
+  const int frameWidth = (before.right - before.left) - 640;
+  const int frameHeight = (before.bottom - before.top) - 400;
+
+  hookedRecord = record;
+  fontsMade.clear();
+  deletedWhileSelected = 0;
+  originalDeleteObject = reinterpret_cast<DeleteObjectProc>(wvt_test::patchImport(
+      "gdi32.dll", "DeleteObject", reinterpret_cast<void*>(refusingDeleteObject)));
+  originalCreateFontIndirect = reinterpret_cast<CreateFontIndirectProc>(wvt_test::patchImport(
+      "gdi32.dll", "CreateFontIndirectA", reinterpret_cast<void*>(recordingCreateFontIndirect)));
+  ASSERT_NE(originalDeleteObject, nullptr);
+  ASSERT_NE(originalCreateFontIndirect, nullptr);
+  int refits = 0;
+  for (int i = 0; i < 200; ++i) {
+    const SIZE client = i % 2 ? SIZE{800, 500} : SIZE{720, 450};
+    HFONT previous = record->font;
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(window, nullptr, 0, 0, client.cx + frameWidth, client.cy + frameHeight,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+    if (record->font != previous) ++refits;
+  }
+  wvt_test::patchImport("gdi32.dll", "DeleteObject", reinterpret_cast<void*>(originalDeleteObject));
+  wvt_test::patchImport("gdi32.dll", "CreateFontIndirectA",
+                        reinterpret_cast<void*>(originalCreateFontIndirect));
+  console.drainKeys();
+
+  EXPECT_EQ(refits, 200);
+  EXPECT_EQ(deletedWhileSelected, 0);
+  std::sort(fontsMade.begin(), fontsMade.end());
+  fontsMade.erase(std::unique(fontsMade.begin(), fontsMade.end()), fontsMade.end());
+  const auto alive = std::count_if(fontsMade.begin(), fontsMade.end(),
+                                   [](HFONT f) { return GetObjectType(f) == OBJ_FONT; });
+  EXPECT_EQ(alive, 1) << "only the font in use";
+  EXPECT_EQ(GetObjectType(record->font), static_cast<DWORD>(OBJ_FONT));
+}
+
 TEST(WindowSizeTest, FitsOnScreenComparesTheTextAreaWithTheWorkArea) {
   ConsoleTerminal console;
   HFONT font = wvt_MakeFont("Courier New", 16, 8, 400, 0, 255);
@@ -482,6 +716,55 @@ TEST(WindowCreateTest, TitleMenuItemAndTooltip) {
   EXPECT_NE(console.record()->tooltip, nullptr);
   EXPECT_NE(console.record()->windowDc, nullptr);
   EXPECT_NE(console.record()->compatibleDc, nullptr);
+}
+
+using SendMessageProc = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+SendMessageProc originalSendMessage = nullptr;
+std::vector<UINT> addedToolSizes;
+LRESULT WINAPI recordingSendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TTM_ADDTOOLA) {
+    addedToolSizes.push_back(reinterpret_cast<const TTTOOLINFOA*>(lParam)->cbSize);
+  }
+  return originalSendMessage(window, message, wParam, lParam);
+}
+
+// The tool is added with the record's first-version form; the second-version form
+// that the drawing library reads and writes it with later finds the same tool.
+TEST(WindowCreateTest, TooltipToolIsAddedInItsFirstVersionForm) {
+  addedToolSizes.clear();
+  originalSendMessage = reinterpret_cast<SendMessageProc>(wvt_test::patchImport(
+      "user32.dll", "SendMessageA", reinterpret_cast<void*>(recordingSendMessage)));
+  ASSERT_NE(originalSendMessage, nullptr);
+  ConsoleTerminal console;
+  console.createWindow();
+  wvt_test::patchImport("user32.dll", "SendMessageA", reinterpret_cast<void*>(originalSendMessage));
+  EXPECT_EQ(addedToolSizes, std::vector<UINT>{TTTOOLINFOA_V1_SIZE});
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(addedToolSizes, std::vector<UINT>{40});
+  }
+  HWND tooltip = console.record()->tooltip;
+  ASSERT_NE(tooltip, nullptr);
+
+  char text[16] = {};
+  TTTOOLINFOA tool{};
+  tool.cbSize = WVT_TOOLINFO_LOOKUP_SIZE;
+  tool.hwnd = console.window();
+  tool.uId = WVT_TOOLTIP_TOOL_ID;
+  ASSERT_TRUE(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)));
+  EXPECT_EQ(WVT_TOOLINFO_LOOKUP_SIZE, TTTOOLINFOA_V2_SIZE);
+  EXPECT_NE(tool.uFlags & TTF_SUBCLASS, 0u);
+  tool.rect = RECT{8, 16, 24, 32};
+  char tip[] = "cells";
+  tool.lpszText = tip;
+  SendMessageA(tooltip, TTM_SETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool));
+  TTTOOLINFOA readBack{};
+  readBack.cbSize = WVT_TOOLINFO_LOOKUP_SIZE;
+  readBack.hwnd = console.window();
+  readBack.uId = WVT_TOOLTIP_TOOL_ID;
+  readBack.lpszText = text;
+  ASSERT_TRUE(SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&readBack)));
+  EXPECT_STREQ(text, "cells");
+  EXPECT_EQ(readBack.rect.right, 24);
 }
 
 TEST(WindowCreateTest, ReadTitleIsCutAt127AndEmptyIsFalse) {

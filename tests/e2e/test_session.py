@@ -66,6 +66,26 @@ class SessionTest(E2ETestCase):
                 self.assertIn("reset_sent" if end == "reset" else "close_sent", server.kinds())
                 self.assertRegex(client.traces()[-1], STATISTICS)
 
+    def test_closing_the_window_cancels_the_program(self):
+        # The close box of the caption that Wine draws itself: WM_CLOSE. The program is
+        # cancelled once the window procedure has returned: the call stack goes to the
+        # error output and the exit code is the error level, 0.
+        scenario = {"steps": [{"commands": [full_screen(0x07)]},
+                              {"op": "pause", "ms": 20000}]}
+        server, client = self.session(scenario)
+        self.assertTrue(server.wait_event("terminal_connected", 20))
+        window = client.window()
+        width = window.geometry()[2]
+        client.click(width - 12, 12)
+        self.assertEqual(self.wait_exit(client, 15), 0)
+        # Innermost first: where the close arrived (the message dispatch of the session
+        # loop or a call-out inside it), down to the entry procedure.
+        self.assertRegex(client.stderr(), r"^\r*\nCancelled at: \S[^\n]*\n(.*\n)*"
+                                          r"TRMSERVESERVER \(\d+\) in ZCLIENT\r*\n"
+                                          r"MAIN \(\d+\) in ZCLIENT\r*\n$")
+        self.assertEqual([line for line in client.traces() if "ServeServer" in line], [],
+                         "the session loop did not end by itself")
+
     def test_reply_that_opens_no_session_ends_quietly(self):
         for reply in ("connect;0;{port}", "CONNECT ;0;{port}", "CONNECT", "NOPE;0;{port}"):
             with self.subTest(reply=reply):

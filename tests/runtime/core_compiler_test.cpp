@@ -205,11 +205,44 @@ TEST_F(CompilerTest, CompileBlockNeedsOneBlockLiteral) {
   EXPECT_EQ(lastErrorCode(), 1449);
 }
 
-TEST_F(CompilerTest, TooDeepNestingIsASyntaxErrorNotACrash) {
-  const std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
-  evaluateExpression(deep);
-  EXPECT_EQ(lastErrorCode(), 1449);
-  errors.clear();
+// Every kind of nesting is allowed a hundred levels, each counted once; one more is a
+// syntax error, and so is any depth beyond (never a crash).
+TEST_F(CompilerTest, EachKindOfNestingIsAllowedAHundredLevels) {
+  struct Form {
+    const char* what;
+    const char* open;
+    const char* inner;
+    const char* close;
+    const char* value;  // of a hundred levels
+  };
+  const Form forms[] = {
+      {"parentheses", "(", "1", ")", "N:1"},     {"call arguments", "ABS(", "1", ")", "N:1"},
+      {"array literals", "{", "1", "}", "A:1"},  {"code blocks", "{||", "1", "}", "B:"},
+      {"indexes", "{1}[", "1", "]", "N:1"},      {"unary minus", "- ", "1", "", "N:1"},
+      {"negations", ".NOT. ", ".F.", "", "L:F"}, {"assignments", "x := ", "1", "", "N:1"},
+  };
+  auto nested = [](const Form& f, int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += f.open;
+    text += f.inner;
+    for (int i = 0; i < levels; ++i) text += f.close;
+    return text;
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.what);
+    errors.clear();
+    EXPECT_EQ(describe(eval(nested(f, 100))), f.value);
+    EXPECT_TRUE(errors.empty()) << errorLine(errors.front());
+    for (int levels : {101, 5000}) {
+      errors.clear();
+      EXPECT_TRUE(eval(nested(f, levels)).isNil()) << levels;
+      ASSERT_EQ(errors.size(), 1u) << levels;
+      EXPECT_EQ(errors[0].subCode, 1449) << levels;
+    }
+  }
+}
+
+TEST_F(CompilerTest, FlatChainsAreNotNesting) {
   std::string longChain = "1";
   for (int i = 0; i < 20000; ++i) longChain += " + 1";
   EXPECT_EQ(eval(longChain).asInteger(), 20001);  // flat chains are fine

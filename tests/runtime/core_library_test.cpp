@@ -238,8 +238,59 @@ TEST_F(LibraryTest, ArrayFunctions) {
             "         2         3U");
   EXPECT_EQ(eval("a := {1, 2, 3}, AINS(a, 2), VALTYPE(a[2]) + STR(a[3])").asText(), "U         2");
   EXPECT_TRUE(errors.empty());
-  eval("ARRAY(-1)");
-  EXPECT_EQ(lastErrorCode(), 1131);
+}
+
+TEST_F(LibraryTest, ArraySizesBeyondTheElementLimitRaiseBoundError) {
+  const char* calls[] = {
+      "ARRAY(-1)",
+      "ARRAY(4194305)",           // one more than the limit
+      "ARRAY(2048, 2049)",        // the product is one row over it
+      "ARRAY(65536, 65536)",      // 2^32 elements: 0 in a 32-bit size_t
+      "ARRAY(1024, 1024, 4096)",  // the same product over three sizes
+      "ARRAY(65536, 65536, 0)",   // 2^32 arrays of no elements are still 2^32
+  };
+  for (const char* text : calls) {
+    errors.clear();
+    EXPECT_TRUE(eval(text).isNil()) << text;
+    ASSERT_EQ(errors.size(), 1u) << text;
+    EXPECT_EQ(errors[0].genCode, kGenBound) << text;
+    EXPECT_EQ(errors[0].subCode, 1131) << text;
+    EXPECT_EQ(errors[0].operation, "ARRAY") << text;
+  }
+}
+
+TEST_F(LibraryTest, ArrayNestsOneLevelPerSize) {
+  struct Case {
+    std::vector<int> sizes;
+    std::vector<size_t> lengths;  // the length of the first array of each level
+  };
+  std::vector<int> many(500000, 1);  // deeper than the native stack of either build holds
+  const Case cases[] = {
+      {{3}, {3}},
+      {{2, 4}, {2, 4}},
+      {{2, 0, 5}, {2, 0}},
+      {many, std::vector<size_t>(many.size(), 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizes.size());
+    std::vector<Value> sizes;
+    for (int n : c.sizes) sizes.push_back(Value::integer(n));
+    std::vector<CallArg> args(sizes.begin(), sizes.end());
+    const Value made = callByName("ARRAY", std::span<CallArg>(args));
+    std::vector<size_t> lengths;
+    for (Value level = made; level.isArray();) {
+      const ArrayRef array = level.asArray();
+      lengths.push_back(array->size());
+      if (array->empty()) break;
+      for (const Value& element : *array) EXPECT_EQ(element.type(), array->front().type());
+      if (array->size() > 1 && array->front().isArray()) {
+        EXPECT_NE(array->front().asArray(), array->back().asArray()) << "each element its own";
+      }
+      level = array->front();
+    }
+    EXPECT_EQ(lengths, c.lengths);
+  }
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(LibraryTest, ValueFunctions) {

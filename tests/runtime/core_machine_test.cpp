@@ -289,6 +289,21 @@ TEST_F(MachineTest, ResetReturnsToTheStartState) {
   EXPECT_FALSE(exitRan);
 }
 
+TEST_F(MachineTest, DeferredCancelWritesNowAndEndsAtTheNextCall) {
+  bool exitRan = false;
+  EntryHandle exitProcedure = addExitProcedure([&] { exitRan = true; });
+  registerModule("tests3", {{"T_REQUEST_CANCEL", [](Args&) {
+                               requestCancel();
+                               return Value();
+                             }}});
+  EXPECT_TRUE(callByName("T_REQUEST_CANCEL").isNil()) << "the request returns";
+  EXPECT_EQ(errorOutput, "\r\nCancelled at: T_REQUEST_CANCEL (0) in tests3\r\n");
+  EXPECT_TRUE(quitRequested());
+  EXPECT_THROW(callByName("T_SUM"), ExitCalled);
+  EXPECT_FALSE(exitRan);
+  EXPECT_EQ(errorLevel(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // The default handler
 

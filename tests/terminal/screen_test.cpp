@@ -3,7 +3,9 @@
 #include "runtime/terminal/screen.h"
 
 #include <string>
+#include <vector>
 
+#include "runtime/library/text_tools.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/driver.h"
 #include "tests/terminal/terminal_fixture.h"
@@ -90,6 +92,52 @@ TEST_F(TerminalTest, RestoreClampsLikeSave) {
   rt::restoreRect(3, 2, 3, 1, cells);  // reversed: 3,1 .. 3,2
   EXPECT_EQ(rowText(3).substr(1, 2), "xy");
 }
+
+// A restore from planes is the restore of the buffer that interleaves them.
+struct PlanesCase {
+  const char* name;
+  int top, left, bottom, right;
+  std::string characters;
+  std::string colours;
+  bool twoByteCells;
+};
+
+class RestorePlanes : public TerminalTest, public ::testing::WithParamInterface<PlanesCase> {};
+
+TEST_P(RestorePlanes, RestoresWhatTheInterleavedBufferRestores) {
+  const PlanesCase& c = GetParam();
+  rt::Terminal* t = terminal();
+  t->compatBuffer = c.twoByteCells;
+  rt::writeAt(2, 0, std::string(80, '.'), 0x1A);
+  const std::vector<rt::ScreenCell> before = t->cells;
+  rt::headless::clearRuns();
+  rt::restoreRect(c.top, c.left, c.bottom, c.right, rt::interleave(c.characters, c.colours));
+  const std::vector<rt::ScreenCell> expected = t->cells;
+  const std::vector<rt::headless::RedrawRun> expectedRuns = rt::headless::runs();
+  t->cells = before;  // the screen as it was, all of it drawn
+  t->ops.DiscardChanges(t);
+  rt::headless::clearRuns();
+  rt::restorePlanes(c.top, c.left, c.bottom, c.right, c.characters, c.colours);
+  EXPECT_EQ(t->cells, expected);
+  EXPECT_EQ(rt::headless::runs(), expectedRuns);
+  EXPECT_NE(t->cells, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RestorePlanes,
+    ::testing::Values(
+        PlanesCase{"OneRow", 2, 10, 2, 14, "abcde", "\x1F\x2E\x3D\x4C\x5B", true},
+        PlanesCase{"RowsOfARectangle", 1, 3, 3, 5, "abcdefghi", "123456789", true},
+        PlanesCase{"MoreColoursThanCharacters", 2, 0, 2, 3, "wxyz", "ABCDEFG", true},
+        PlanesCase{"ColoursUsedAgainFromTheirStart", 2, 0, 2, 6, "abcdefg", "XY", true},
+        PlanesCase{"NoColoursMakeTheCharactersTheBuffer", 2, 0, 2, 3,
+                   "a\x1B"
+                   "b\x1C",
+                   "", true},
+        PlanesCase{"ShortPlanesEndInsideALaterRow", 1, 0, 3, 4, "abcdefg", "1234567", true},
+        PlanesCase{"ClampedAndReversed", 30, 85, 23, 77, "abcdef", "ABCDEF", true},
+        PlanesCase{"FourByteCells", 2, 0, 2, 3, "abcdefgh", "ABCDEFGH", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalTest, WriteAtClipsAndKeepsTheStandardColour) {
   rt::setColourString("W+/B");

@@ -9,17 +9,23 @@
 //      line=<bytes sent>"
 //   per key press (a key that sends nothing leaves no line);
 // - select: the time spent in readiness waits between the two;
-// - F11 pressed: one stderr line
+// - F11 pressed: two stderr lines
+//     "bench-gdi came= <handle>:<kind>(<details>) ... went= <handle>:<table type> ..."
+//      (the GDI handles that came and went since the previous reading, under Wine)
 //     "bench-resources gdi=<GDI objects> user=<USER objects> private=<bytes>
 //      workingset=<bytes>"
 //   (F11 is also sent as its key line, like any key).
+// winsock2.h before windows.h, psapi.h after it.
+// clang-format off
 #include <winsock2.h>
 // after winsock2.h, which must come first
 #include <windows.h>
 // after windows.h, which it needs
 #include <psapi.h>
+// clang-format on
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "tests/console/import_patch.h"
@@ -47,36 +53,102 @@ double microsecondsSince(const LARGE_INTEGER& start) {
          static_cast<double>(frequency.QuadPart);
 }
 
-// GDI objects in use. The system's count where it gives one; under Wine, whose count
-// is a stub that gives 0, the used entries of the process's GDI handle table (24-byte
-// entries, the object pointer first, 0 when the entry is free).
-int gdiObjects() {
-  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  if (counted) return static_cast<int>(counted);
-  // The process environment block holds the table: fs:0x30 and offset 0x94 on 32-bit
-  // Windows, gs:0x60 and offset 0xF8 on 64-bit Windows. The entries are the same there.
+// The process's GDI handle table under Wine, whose object count is a stub that gives
+// 0: 24-byte entries, the object pointer first, the handle's upper word at offset 12
+// and the object type at offset 14. A free entry has type 0; its first field is not
+// 0 but the link of the table's free list, so only the type tells it apart. The process
+// environment block holds the table: fs:0x30 and offset 0x94 on 32-bit Windows,
+// gs:0x60 and offset 0xF8 on 64-bit Windows.
+const BYTE* gdiHandleTable() {
   BYTE* peb = nullptr;
 #if defined(_WIN64)
   asm("movq %%gs:0x60, %0" : "=r"(peb));
-  auto* table = *reinterpret_cast<BYTE**>(peb + 0xF8);
+  return *reinterpret_cast<BYTE**>(peb + 0xF8);
 #else
   asm("movl %%fs:0x30, %0" : "=r"(peb));
-  auto* table = *reinterpret_cast<BYTE**>(peb + 0x94);
+  return *reinterpret_cast<BYTE**>(peb + 0x94);
 #endif
-  if (!table) return -1;
-  int used = 0;
-  for (int i = 0; i < 0x10000; ++i) {
-    if (*reinterpret_cast<const UINT64*>(table + i * 24) != 0) ++used;
+}
+
+constexpr int kGdiEntries = 0x10000;
+
+// The handles of the used entries of the table, each with its object type.
+std::map<unsigned, unsigned> gdiEntries() {
+  std::map<unsigned, unsigned> entries;
+  const BYTE* table = gdiHandleTable();
+  if (!table) return entries;
+  for (int i = 0; i < kGdiEntries; ++i) {
+    const BYTE* entry = table + i * 24;
+    if (*reinterpret_cast<const UINT64*>(entry) == 0 || entry[14] == 0) continue;
+    const unsigned unique = *reinterpret_cast<const USHORT*>(entry + 12);
+    entries[static_cast<unsigned>(i) | unique << 16] = entry[14];
   }
-  return used;
+  return entries;
+}
+
+// GDI objects in use: the system's count where it gives one, else the table's.
+int gdiObjects(const std::map<unsigned, unsigned>& entries) {
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted) return static_cast<int>(counted);
+  return gdiHandleTable() ? static_cast<int>(entries.size()) : -1;
+}
+
+// A GDI handle as text: its value, its object kind and what tells it apart (a font's
+// face and height, a bitmap's size, a brush's colour).
+std::string describeGdiObject(unsigned value) {
+  static const char* const kKinds[] = {"?",     "pen",    "brush",     "dc",         "metadc",
+                                       "pal",   "font",   "bitmap",    "region",     "metafile",
+                                       "memdc", "extpen", "enhmetadc", "enhmetafile"};
+  HGDIOBJ object = reinterpret_cast<HGDIOBJ>(static_cast<ULONG_PTR>(value));
+  const DWORD kind = GetObjectType(object);
+  char text[160];
+  int length = std::snprintf(text, sizeof text, "%#x:%s", value, kind < 14 ? kKinds[kind] : "?");
+  if (kind == OBJ_FONT) {
+    LOGFONTA font{};
+    if (GetObjectA(object, sizeof font, &font)) {
+      std::snprintf(text + length, sizeof text - length, "(%s,%ld)", font.lfFaceName,
+                    static_cast<long>(font.lfHeight));
+    }
+  } else if (kind == OBJ_BITMAP) {
+    BITMAP bitmap{};
+    if (GetObjectA(object, sizeof bitmap, &bitmap)) {
+      std::snprintf(text + length, sizeof text - length, "(%ldx%ld)",
+                    static_cast<long>(bitmap.bmWidth), static_cast<long>(bitmap.bmHeight));
+    }
+  } else if (kind == OBJ_BRUSH) {
+    LOGBRUSH brush{};
+    if (GetObjectA(object, sizeof brush, &brush)) {
+      std::snprintf(text + length, sizeof text - length, "(%#lx)",
+                    static_cast<unsigned long>(brush.lbColor));
+    }
+  }
+  return text;
+}
+
+// One stderr line of the GDI handles that came and went since the last reading
+// (the first reading lists them all as come).
+void reportGdiChanges(const std::map<unsigned, unsigned>& entries) {
+  static std::map<unsigned, unsigned> previous;
+  std::string came, went;
+  for (const auto& [handle, type] : entries) {
+    if (!previous.count(handle)) came += " " + describeGdiObject(handle);
+  }
+  for (const auto& [handle, type] : previous) {
+    if (!entries.count(handle)) went += " " + std::to_string(handle) + ":" + std::to_string(type);
+  }
+  std::fprintf(stderr, "bench-gdi came=%s went=%s\n", came.empty() ? " -" : came.c_str(),
+               went.empty() ? " -" : went.c_str());
+  previous = entries;
 }
 
 void reportResources() {
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu\n", gdiObjects(),
-               GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
+  const std::map<unsigned, unsigned> entries = gdiEntries();
+  reportGdiChanges(entries);
+  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu\n",
+               gdiObjects(entries), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
                static_cast<unsigned long>(memory.PagefileUsage),
                static_cast<unsigned long>(memory.WorkingSetSize));
   std::fflush(stderr);

@@ -1,10 +1,19 @@
 #!/usr/bin/env python3
 """Benchmarks of a running client session under Wine (figures, never timed tests).
 
-  session_bench.py idle-cpu   [--seconds 60]
-      CPU time of zclient.exe (and of the prefix's wineserver) during an idle session
-      with the clock on, read from /proc over the given time. Goal: at most 2 % of one
-      core for the client.
+  session_bench.py idle-cpu   [--seconds 30] [--rounds 3]
+      CPU time of zclient.exe and of the prefix's wineserver during an idle session
+      with the clock on, read from /proc, against the floor: session_floor.exe with
+      the session's four timers and an empty message loop, on the same prefix. The
+      two run in turn, never together (they share the wineserver), in --rounds slices
+      each of --seconds in all. Goal: client plus wineserver at most 1.5 times the
+      floor's.
+  session_bench.py round-trip [--blocks 1000] [--samples FILE]
+      Time from the server sending a block (a full-screen SCR and a BLK that calls
+      WVT_KEY(999)) to the server receiving the key line "999", per block, for the
+      client and for the floor (session_floor.exe answering each block from a 10 ms
+      timer), the two served in turn block by block in one run. Goal: the client's
+      median at most 1.2 times the floor's.
   session_bench.py key-latency [--keys 150]
       Time inside the client from the dispatch of WM_KEYDOWN to the send call of its
       key line, per key press, from zclient_bench.exe (zclient.exe with measuring
@@ -14,17 +23,23 @@
       blocks (full-screen SCR commands, two screens in turn, so each
       block repaints the whole window). Goal: flat (within 1 MiB, equal GDI counts).
       One block is applied per 10 ms receive tick: 100,000 blocks take 17 minutes or more.
+      Also lists the GDI objects that came and went between readings.
 
 Needs DISPLAY and WINEPREFIX like the end-to-end tests, and the Windows build that
-ZEMRA_WINDOWS names (build/win32 by default, or ZCLIENT_EXE / ZCLIENT_BENCH_EXE); ZEMRA_WINE
-names its Wine loader (wine64 for the win64 build).
+ZEMRA_WINDOWS names (build/win32 by default, or ZCLIENT_EXE / ZCLIENT_BENCH_EXE /
+SESSION_FLOOR_EXE); ZEMRA_WINE names its Wine loader (wine64 for the win64 build).
 """
 
 import argparse
+import math
 import os
+import random
 import re
+import select
+import socket
 import statistics
 import sys
+import threading
 import time
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -32,18 +47,29 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 import zclient_session as run  # noqa: E402
+import scenarios  # noqa: E402  (on the path through zclient_session)
+import termserver  # noqa: E402
+import wire  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 DONE = -9  # F10
 
 
-def bench_exe():
-    exe = os.environ.get("ZCLIENT_BENCH_EXE") or os.path.join(
+def built_exe(variable, name):
+    exe = os.environ.get(variable) or os.path.join(
         ROOT, "build", os.environ.get("ZEMRA_WINDOWS") or "win32", "tools", "bench", "client",
-        "zclient_bench.exe")
+        name)
     if not os.path.exists(exe):
         raise SystemExit(f"{exe} not found: build the win32 or win64 preset")
     return os.path.abspath(exe)
+
+
+def bench_exe():
+    return built_exe("ZCLIENT_BENCH_EXE", "zclient_bench.exe")
+
+
+def floor_exe():
+    return built_exe("SESSION_FLOOR_EXE", "session_floor.exe")
 
 
 def cpu_seconds(pid):
@@ -97,35 +123,177 @@ class TraceFollower:
         return self.last_screen
 
 
-def idle_cpu(args):
+class CpuReading:
+    """CPU seconds of a process and of the prefix's wineserver over a stretch of time."""
+
+    def __init__(self):
+        self.elapsed = self.process = self.server = 0.0
+
+    def measure(self, pid, seconds):
+        wineserver = prefix_wineserver()
+        start = time.monotonic()
+        process_start = cpu_seconds(pid)
+        server_start = cpu_seconds(wineserver) if wineserver else 0.0
+        time.sleep(seconds)
+        self.process += cpu_seconds(pid) - process_start
+        if wineserver:
+            self.server += cpu_seconds(wineserver) - server_start
+        self.elapsed += time.monotonic() - start
+
+    def share(self, value):
+        return 100 * value / self.elapsed
+
+
+def idle_client_slice(reading, seconds):
     scenario = {"steps": [{"commands": [run.full_screen(0x1F, [[0, 0, "Idle"]]),
                                         {"clk_info": "0;72;W+/B"}, {"clk_onoff": "TRUE"}]},
-                          {"op": "hold", "seconds": args.seconds + 30}],
-                "max_time": args.seconds + 90}
-    server = run.TermServer(scenario, max_time=args.seconds + 90)
+                          {"op": "hold", "seconds": seconds + 60}],
+                "max_time": seconds + 90}
+    server = run.TermServer(scenario, max_time=seconds + 90)
     client = run.ZClient(["127.0.0.1", str(server.port), "app"], env={"WINEDEBUG": "-all"})
     try:
         if not server.wait_event("ack", 60):
             raise SystemExit("no session")
         time.sleep(3)  # let the start settle
-        wineserver = prefix_wineserver()
-        start = time.monotonic()
-        client_start = cpu_seconds(client.pid)
-        server_start = cpu_seconds(wineserver) if wineserver else None
-        time.sleep(args.seconds)
-        elapsed = time.monotonic() - start
-        client_used = cpu_seconds(client.pid) - client_start
-        print(f"idle session, {elapsed:.1f} s:")
-        print(f"  zclient.exe  {client_used:.2f} CPU s = {100 * client_used / elapsed:.2f} % "
-              f"of one core (goal <= 2 %)")
-        if wineserver:
-            used = cpu_seconds(wineserver) - server_start
-            print(f"  wineserver   {used:.2f} CPU s = {100 * used / elapsed:.2f} % of one core")
+        reading.measure(client.pid, seconds)
     finally:
         client.stop()
         server.stop()
         client.remove()
         server.folder.remove()
+
+
+def idle_floor_slice(reading, seconds):
+    floor = run.zemra_e2e.WineApp(floor_exe(), ["idle", seconds + 60], debug=False).start()
+    try:
+        time.sleep(3)
+        reading.measure(floor._proc.pid, seconds)
+    finally:
+        floor.kill()
+
+
+def idle_cpu(args):
+    client, floor = CpuReading(), CpuReading()
+    rounds = max(1, args.rounds)
+    for index in range(rounds):
+        slices = [(idle_client_slice, client), (idle_floor_slice, floor)]
+        for measure, reading in slices if index % 2 == 0 else slices[::-1]:
+            measure(reading, args.seconds / rounds)
+    print(f"idle, {rounds} slices of {args.seconds / rounds:.0f} s each in turn "
+          f"({client.elapsed:.1f} s client, {floor.elapsed:.1f} s floor), % of one core:")
+    print(f"  {'':14}{'process':>9}{'wineserver':>12}{'together':>10}")
+    for name, reading in (("zclient.exe", client), ("floor", floor)):
+        print(f"  {name:14}{reading.share(reading.process):9.2f}"
+              f"{reading.share(reading.server):12.2f}"
+              f"{reading.share(reading.process + reading.server):10.2f}")
+    ratio = (client.share(client.process + client.server) /
+             max(floor.share(floor.process + floor.server), 1e-9))
+    print(f"  client / floor, process and wineserver together = {ratio:.2f} (goal <= 1.5)")
+
+
+class RoundTripServer(termserver.Server):
+    """The test server, whose step "round_trip" serves the client and the floor in turn:
+    one block to one of them, its key line back, then the same to the other."""
+
+    KEY_LINE = b"999" + wire.CRLF
+    LINE_WAIT = 10.0
+
+    def __init__(self, scenario, floor_listener, blocks):
+        super().__init__(scenario, login_port=0, recorder=termserver.Recorder(quiet=True))
+        self.floor_listener = floor_listener
+        self.blocks = blocks
+        self.samples = {"zclient": [], "floor": []}
+
+    def _await_key_line(self, sock, pending):
+        stop = time.monotonic() + self.LINE_WAIT
+        while self.KEY_LINE not in pending:
+            left = stop - time.monotonic()
+            ready, _, _ = select.select([sock], [], [], max(left, 0))
+            if not ready:
+                raise termserver.OutOfTime()
+            data = sock.recv(4096)
+            if not data:
+                raise termserver.SessionEnded()
+            pending += data
+        del pending[:pending.index(self.KEY_LINE) + len(self.KEY_LINE)]
+
+    def _step_round_trip(self, step):
+        self._reader.stop()  # the key lines are read here, as they come
+        self.floor_listener.settimeout(30)
+        floor, _ = self.floor_listener.accept()
+        peers = [("zclient", self._terminal, bytearray()), ("floor", floor, bytearray())]
+        warmup = step.get("warmup", 20)
+        # Each block goes out at a random point of a 10 ms tick: served in strict turn,
+        # one peer's answer would come at its own tick and the other's block would
+        # always meet its timer at the same phase.
+        phase = random.Random(18)
+        try:
+            for index in range(warmup + step["count"]):
+                for name, sock, pending in peers if index % 2 == 0 else peers[::-1]:
+                    block = self.blocks[index % len(self.blocks)]
+                    sock.settimeout(self.LINE_WAIT)
+                    time.sleep(phase.uniform(0, 0.010))
+                    start = time.perf_counter()
+                    sock.sendall(block)
+                    try:
+                        self._await_key_line(sock, pending)
+                    except termserver.OutOfTime:
+                        self.recorder.event("timeout", waiting_for=f"{name} key line",
+                                            block=index)
+                        raise
+                    if index >= warmup:
+                        self.samples[name].append(time.perf_counter() - start)
+        finally:
+            floor.close()
+
+
+def percentile(ordered, share):
+    return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
+
+
+def round_trip(args):
+    blocks = [wire.block(scenarios.command_bytes(command)
+                         for command in variant + [{"blk": "WVT_KEY(999)"}])
+              for variant in screens()]
+    floor_listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    floor_listener.bind(("127.0.0.1", 0))
+    floor_listener.listen(1)
+    scenario = {"steps": [{"op": "round_trip", "count": args.blocks}], "max_time": 1800}
+    server = RoundTripServer(scenario, floor_listener, blocks)
+    server.bind()
+    played = {}
+    thread = threading.Thread(target=lambda: played.update(code=server.run()), daemon=True)
+    thread.start()
+    floor = run.zemra_e2e.WineApp(floor_exe(), ["answer", "127.0.0.1",
+                                                floor_listener.getsockname()[1]],
+                                  debug=False).start()
+    client = run.ZClient(["127.0.0.1", str(server.login_port), "app"], env={"WINEDEBUG": "-all"})
+    try:
+        thread.join(1800)
+        if played.get("code") != 0 or not all(server.samples.values()):
+            raise SystemExit(f"the run did not finish (server exit {played.get('code')}): "
+                             f"{server.recorder.events[-3:]}")
+    finally:
+        client.stop()
+        floor.kill()
+        client.remove()
+        floor_listener.close()
+    print(f"block sent to key line received, {args.blocks} blocks each, served in turn "
+          f"(full-screen SCR of {len(blocks[0])} bytes and BLK WVT_KEY(999)), ms:")
+    print(f"  {'':14}{'median':>8}{'p99':>8}{'max':>8}")
+    medians = {}
+    for name in ("zclient", "floor"):
+        ordered = sorted(1000 * value for value in server.samples[name])
+        medians[name] = statistics.median(ordered)
+        print(f"  {name:14}{medians[name]:8.2f}{percentile(ordered, 0.99):8.2f}"
+              f"{ordered[-1]:8.2f}")
+    print(f"  client median / floor median = {medians['zclient'] / medians['floor']:.2f} "
+          f"(goal <= 1.2)")
+    if args.samples:
+        with open(args.samples, "w") as handle:
+            for name in ("zclient", "floor"):
+                handle.write(name + " " + " ".join(f"{1000 * value:.3f}"
+                                                   for value in server.samples[name]) + "\n")
 
 
 def key_latency(args):
@@ -240,6 +408,11 @@ def resources(args):
         first, last = readings[0][1], readings[-1][1]
         print("change      " + "".join(f"{int(last[key]) - int(first[key]):>+14d}"
                                        for key, _ in keys))
+        # The GDI objects that came and went between readings (the first reading lists
+        # all of them).
+        changes = [line for line in follower.lines if line.startswith("bench-gdi")]
+        for point, line in zip(points, changes):
+            print(f"gdi at {point}: {line[len('bench-gdi '):]}")
     finally:
         client.stop()
         server.stop()
@@ -251,14 +424,21 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     sub = parser.add_subparsers(dest="bench", required=True)
     idle = sub.add_parser("idle-cpu")
-    idle.add_argument("--seconds", type=float, default=60)
+    idle.add_argument("--seconds", type=float, default=30,
+                      help="measured time of each of the two, in all (default 30)")
+    idle.add_argument("--rounds", type=int, default=3,
+                      help="slices that each of the two is measured in (default 3)")
+    trip = sub.add_parser("round-trip")
+    trip.add_argument("--blocks", type=int, default=1000)
+    trip.add_argument("--samples", help="write every time (ms), in order, to this file")
     keys = sub.add_parser("key-latency")
     keys.add_argument("--keys", type=int, default=150)
     memory = sub.add_parser("resources")
     memory.add_argument("--points", default="1000,100000",
                         help="block counts at which to take a reading (comma-separated)")
     args = parser.parse_args()
-    {"idle-cpu": idle_cpu, "key-latency": key_latency, "resources": resources}[args.bench](args)
+    {"idle-cpu": idle_cpu, "key-latency": key_latency, "resources": resources,
+     "round-trip": round_trip}[args.bench](args)
 
 
 if __name__ == "__main__":
