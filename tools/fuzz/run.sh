@@ -1,16 +1,20 @@
 #!/bin/bash
 # Builds a libFuzzer target with clang and runs it.
-#   tools/fuzz/run.sh client|runtime [seconds]     (default 600)
-# client fuzzes the command stream, runtime the code-block compiler and evaluator.
+#   tools/fuzz/run.sh client|runtime|config|cmdline [seconds]     (default 600)
+# client fuzzes the command stream, runtime the code-block compiler and evaluator,
+# config the configuration file reader, cmdline the command-line splitting with the
+# runtime switches and the parameters taken from the arguments.
 # The working corpus lives in build/fuzz/<subject>-corpus, seeded from the subject's
 # corpus/; new findings (crash-*, leak-*, timeout-*) land in build/fuzz/.
 set -euo pipefail
 subject=${1:-}
 case "$subject" in
   client) target=client_command_fuzzer dict=command.dict max_len=16384 ;;
-  runtime) target=runtime_block_fuzzer dict=block.dict max_len=2048 ;;
+  runtime) target=runtime_block_fuzzer dict=block.dict max_len=65536 ;;
+  config) target=config_file_fuzzer dict=config.dict max_len=8192 ;;
+  cmdline) target=command_line_fuzzer dict=cmdline.dict max_len=4096 ;;
   *)
-    echo "usage: $0 client|runtime [seconds]" >&2
+    echo "usage: $0 client|runtime|config|cmdline [seconds]" >&2
     exit 2
     ;;
 esac
