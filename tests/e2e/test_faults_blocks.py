@@ -53,7 +53,9 @@ class BlockFaultTest(E2ETestCase):
 
     def test_block_trickled_with_gaps_is_dropped_and_the_next_applies(self):
         scenario = {"steps": [{"commands": [SCREEN]}, {"op": "pause", "ms": 300},
-                              {"op": "trickle", "commands": [{"crs": [3, 3, 1]}],
+                              # About 1.5 s of bytes: no tick can read it whole.
+                              {"op": "trickle", "commands": [{"crs": [3, 3, 1]},
+                                                             {"id": "padding " * 8}],
                                "gap_ms": 15},
                               {"op": "pause", "ms": 300}, {"commands": [NEXT]},
                               {"op": "pause", "ms": 500}]}
