@@ -10,6 +10,7 @@ add_library(client_core STATIC
   ${client_dir}/command_stream.cpp
   ${client_dir}/configuration.cpp
   ${client_dir}/clock_tones.cpp
+  ${client_dir}/field_form.cpp
   ${client_dir}/trace_output.cpp)
 target_include_directories(client_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(client_core PRIVATE ZEMRA_DEFAULT_SERVER="${ZEMRA_DEFAULT_SERVER}")
@@ -29,8 +30,8 @@ if(WIN32)
 
   if(TARGET rt_win32 AND TARGET console AND TARGET rt_core)
   add_executable(zclient WIN32 ${client_dir}/zclient_main.cpp)
-  target_link_libraries(zclient PRIVATE client_core client_net console rt_win32 rt_terminal rt_core
-                        ZLIB::ZLIB)
+  target_link_libraries(zclient PRIVATE client_core client_net console draw rt_win32 rt_terminal
+                        rt_core ZLIB::ZLIB)
   # What a user copies is the program alone: its debug information moves to
   # zclient.exe.debug beside it, which debuggers find through the program's debug link.
   add_custom_command(TARGET zclient POST_BUILD

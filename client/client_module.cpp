@@ -7,6 +7,7 @@
 #include "client/clock_tones.h"
 #include "client/command_stream.h"
 #include "client/configuration.h"
+#include "client/field_form.h"
 #include "client/session.h"
 #include "client/trace_output.h"
 
@@ -37,6 +38,7 @@ std::vector<rt::FunctionDef> clientFunctions() {
       {"UIDEBUG", UIDEBUG},
       {"UIXTOS", UIXTOS},
       {"TRMXTOS", TRMXTOS},
+      {"GETFORM", GETFORM},
       {"PLAYMUSIC", PLAYMUSIC},
       {"SETCLOCK", SETCLOCK},
       {"SETCLOCKINFO", SETCLOCKINFO},

@@ -49,6 +49,16 @@ void deleteHandle(Handle& handle) {
   handle = nullptr;
 }
 
+// The drawing primitives leave their pen, brush and font selected into the record's
+// DCs, as later drawing goes on from them. Windows refuses to delete an object that is
+// still selected, so the DCs get stock objects back before the record's own go.
+void selectStockObjects(HDC dc) {
+  if (!dc) return;
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+}
+
 }  // namespace
 
 WvtWindow* wvt_MakeWindowRecord(rt::Terminal* terminal, HINSTANCE instance) {
@@ -177,6 +187,9 @@ void wvt_DropDrawingObjects(WvtWindow* record) {
     dialog = nullptr;
   }
 
+  selectStockObjects(record->windowDc);
+  selectStockObjects(record->memoryDc);
+  selectStockObjects(record->compatibleDc);
   deleteHandle(record->penWhite);
   deleteHandle(record->penBlack);
   deleteHandle(record->penLightGrey);

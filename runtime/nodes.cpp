@@ -364,3 +364,12 @@ Value LogicalChainNode::eval(Context& c) const {
 }
 
 }  // namespace rt::detail
+
+namespace rt {
+
+Value opIndex(const Value& base, const Value& index) {
+  const detail::Element e = detail::locate(base, index, detail::Access::Read);
+  return e.ok ? (*e.array)[e.position] : Value();
+}
+
+}  // namespace rt

@@ -28,6 +28,9 @@ Value opLessEqual(const Value& a, const Value& b);     // 1074 "<="
 Value opGreater(const Value& a, const Value& b);       // 1075 ">"
 Value opGreaterEqual(const Value& a, const Value& b);  // 1076 ">="
 Value opContains(const Value& a, const Value& b);      // 1109 "$": a occurs in b
+// a[i], as script code reads an element: 1068 "array access" when a is no array or i
+// no number, 1132 "Bound error" when i is outside 1 .. LEN(a); NIL after the error.
+Value opIndex(const Value& base, const Value& index);
 
 // Text comparison of the relational operators: SET EXACT off compares up to the
 // right text's length (so "abc" = "ab"); on, trailing blanks do not count.

@@ -1,12 +1,15 @@
 # rt_terminal: the terminal layer (registry, base operations, screen services, colour
-# strings, code pages, key buffer, alert box, default error handler, trace, program
-# run and internal errors, module registration) and its script functions. Portable.
+# strings, code pages, key buffer, alert box, field editor, default error handler, trace,
+# program run and internal errors, module registration) and its script functions.
+# Portable.
 add_library(rt_terminal STATIC
   terminal/alert.cpp
   terminal/base_ops.cpp
   terminal/codepage.cpp
   terminal/colour.cpp
   terminal/error_alert.cpp
+  terminal/field_editor.cpp
+  terminal/field_picture.cpp
   terminal/key_functions.cpp
   terminal/keys.cpp
   terminal/modules.cpp

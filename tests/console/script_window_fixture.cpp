@@ -2,6 +2,7 @@
 
 #include "console/console_script.h"
 #include "runtime/modules.h"
+#include "tests/support/value_text.h"
 
 namespace wvt_test {
 namespace {
@@ -29,26 +30,7 @@ int& mouseCallouts() {
   return calls;
 }
 
-std::string show(const rt::Value& v) {
-  switch (v.type()) {
-    case rt::Type::Nil:
-      return "U";
-    case rt::Type::Logical:
-      return v.asLogical() ? "L:T" : "L:F";
-    case rt::Type::Number:
-      return "N:" + std::to_string(v.asInteger());
-    case rt::Type::Text:
-      return "C:" + v.asText();
-    case rt::Type::Array: {
-      std::string s = "A{";
-      const rt::ArrayData& items = *v.asArray();
-      for (size_t i = 0; i < items.size(); ++i) s += (i ? "," : "") + show(items[i]);
-      return s + "}";
-    }
-    default:
-      return std::string(1, v.typeLetter());
-  }
-}
+std::string show(const rt::Value& v) { return test_support::valueText(v); }
 
 rt::Value num(int64_t n) { return rt::Value::integer(n); }
 rt::Value text(const std::string& s) { return rt::Value::text(s); }

@@ -109,9 +109,12 @@ TEST_F(TerminalTest, SetCancelReturnsThePreviousSetting) {
 }
 
 TEST_F(TerminalTest, IdleStepRunsTheTasksInTurn) {
-  int first = 0, second = 0;
-  rt::addIdleTask([&] { ++first; });
-  rt::addIdleTask([&] { ++second; });
+  // The tasks stay registered after the test: they count into statics, never into
+  // this frame.
+  static int first, second;
+  first = second = 0;
+  rt::addIdleTask([] { ++first; });
+  rt::addIdleTask([] { ++second; });
   for (int i = 0; i < 4; ++i) rt::idleStep();
   EXPECT_GE(first + second, 4);  // earlier tests' tasks may share the turns
   EXPECT_GE(first, 1);

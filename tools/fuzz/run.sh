@@ -1,9 +1,10 @@
 #!/bin/bash
 # Builds a libFuzzer target with clang and runs it.
-#   tools/fuzz/run.sh client|runtime|config|cmdline [seconds]     (default 600)
+#   tools/fuzz/run.sh client|runtime|config|cmdline|dialogs [seconds]     (default 600)
 # client fuzzes the command stream, runtime the code-block compiler and evaluator,
 # config the configuration file reader, cmdline the command-line splitting with the
-# runtime switches and the parameters taken from the arguments.
+# runtime switches and the parameters taken from the arguments, dialogs the dialog
+# template compiler and the check of templates sent as bytes.
 # The working corpus lives in build/fuzz/<subject>-corpus, seeded from the subject's
 # corpus/; new findings (crash-*, leak-*, timeout-*) land in build/fuzz/.
 set -euo pipefail
@@ -13,8 +14,9 @@ case "$subject" in
   runtime) target=runtime_block_fuzzer dict=block.dict max_len=65536 ;;
   config) target=config_file_fuzzer dict=config.dict max_len=8192 ;;
   cmdline) target=command_line_fuzzer dict=cmdline.dict max_len=4096 ;;
+  dialogs) target=dialogs_template_fuzzer dict=template.dict max_len=4096 ;;
   *)
-    echo "usage: $0 client|runtime|config|cmdline [seconds]" >&2
+    echo "usage: $0 client|runtime|config|cmdline|dialogs [seconds]" >&2
     exit 2
     ;;
 esac
