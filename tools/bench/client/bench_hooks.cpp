@@ -186,8 +186,7 @@ void reportResources() {
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
   const std::map<unsigned, unsigned> entries = gdiEntries();
   reportGdiChanges(entries);
-  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu handles=%lu
-",
+  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu handles=%lu\n",
                gdiObjects(entries), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
                static_cast<unsigned long>(memory.PagefileUsage),
                static_cast<unsigned long>(memory.WorkingSetSize), openHandles());
