@@ -84,21 +84,28 @@ Value fnASize(Args& args) {
 }
 
 // ACLONE copies nested arrays too, keeping their sharing: an array that appears
-// twice (or contains itself) is copied once.
+// twice (or contains itself) is copied once. Like ARRAY, a copy of more elements in
+// all than the array limit is a "Bound error": arrays that share their elements can
+// be built to hold twice as much with each statement, and copying them would take
+// all memory.
 Value fnAClone(Args& args) {
   if (!args[1].isArray()) return Value();
   std::unordered_map<const ArrayData*, ArrayRef> copies;
   std::vector<std::pair<ArrayRef, ArrayRef>> pending;
+  size_t elements = 0;
+  bool tooMany = false;
   auto copyOf = [&](const ArrayRef& source) {
     auto it = copies.find(source.get());
     if (it != copies.end()) return it->second;
-    auto copy = std::make_shared<ArrayData>(source->size());
+    elements += source->size();
+    tooMany = tooMany || elements > limits().maxArrayLength;
+    auto copy = std::make_shared<ArrayData>(tooMany ? 0 : source->size());
     copies.emplace(source.get(), copy);
     pending.emplace_back(source, copy);
     return copy;
   };
   const ArrayRef root = copyOf(args[1].asArray());
-  while (!pending.empty()) {
+  while (!pending.empty() && !tooMany) {
     auto [source, copy] = std::move(pending.back());
     pending.pop_back();
     for (size_t i = 0; i < source->size() && i < copy->size(); ++i) {
@@ -106,6 +113,7 @@ Value fnAClone(Args& args) {
       (*copy)[i] = v.isArray() ? Value::array(copyOf(v.asArray())) : v;
     }
   }
+  if (tooMany) return tooLarge(args, "ACLONE");
   return Value::array(root);
 }
 

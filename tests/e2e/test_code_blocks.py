@@ -3,10 +3,11 @@
 import re
 import time
 
-from zclient_session import PALETTE, E2ETestCase, full_screen, Grid, main, wait_until
+from zclient_session import (PALETTE, E2ETestCase, answer_alert, full_screen, main, wait_alert,
+                             wait_until)
 
 DONE = -9  # F10 ends the scenario of the BREAK test
-BLUE, RED, GREEN = PALETTE[1], PALETTE[4], PALETTE[2]
+BLUE, GREEN = PALETTE[1], PALETTE[2]
 
 
 class CodeBlockTest(E2ETestCase):
@@ -18,10 +19,9 @@ class CodeBlockTest(E2ETestCase):
                     "max_time": 60}
         server, client = self.session(scenario)
         self.assertIsNotNone(client.wait_trace(r"^Client:\s+4\s+CRS$"), "block not applied")
-        traces = [re.sub(r"\s+", " ", line) for line in client.traces()
-                  if line.startswith("Client:")]
-        self.assertEqual(traces, ["Client: 1 SCR 0", "Client: 1 SCR 1", "Client: 2 BLK",
-                                  "Client: 3 SCR 0", "Client: 3 SCR 1", "Client: 4 CRS"])
+        self.assertEqual(client.commands(),
+                         ["Client: 1 SCR 0", "Client: 1 SCR 1", "Client: 2 BLK",
+                          "Client: 3 SCR 0", "Client: 3 SCR 1", "Client: 4 CRS"])
         image = wait_until(lambda: (lambda shot: shot if shot.bbox([GREEN]) else None)(
             client.screenshot()), 10, 0.3)
         self.assertIsNotNone(image, "the SCR after the BREAK did not show")
@@ -35,20 +35,7 @@ class CodeBlockTest(E2ETestCase):
                     "max_time": 60}
         server, client = self.session(scenario)
         self.assertIsNotNone(client.wait_trace(r"^Client:\s+1\s+SCR\s+1$"))
-
-        def alert():
-            # The alert box is drawn on the console over the blue screen: its colours
-            # appear between rows 3 and 21, where the scenario drew only blue.
-            try:
-                image = client.screenshot()
-                grid = Grid.fit(image, [BLUE])
-            except AssertionError:
-                return None
-            box = grid.cells(3, 0, 21, 79)
-            return image if image.count(RED, box) or image.count(PALETTE[15], box) else None
-
-        image = wait_until(alert, 20, 0.3)
-        self.assertIsNotNone(image, "no alert box")
+        self.assertIsNotNone(wait_alert(client, BLUE), "no alert box")
         # The key-drain timer also reads keys while the alert waits, so a key press may
         # be taken by it instead of the alert: each choice is pressed more than once.
         # "D" would take a "Default" choice (the evaluation would go on and the BLK trace
@@ -57,13 +44,7 @@ class CodeBlockTest(E2ETestCase):
             client.keys("d")
             time.sleep(0.3)
         self.assertIsNone(client.wait(1), "the alert offers no Default")
-        code = None
-        for _ in range(10):
-            client.keys("Return")
-            code = client.wait(1)
-            if code is not None:
-                break
-        self.assertEqual(code, 1)
+        self.assertEqual(answer_alert(client), 1)
         traces = client.traces()
         self.assertFalse(any(re.match(r"^Client:\s+\d+\s+(BLK|CRS)$", line) for line in traces))
         self.assertIn("Syntax error", client.stderr())

@@ -1,13 +1,9 @@
 """End to end: a whole session, its ends, and the failures before it starts."""
 
-import re
 import socket
-import subprocess
 
-from zclient_session import E2ETestCase, full_screen, main, wait_until
-
-STATISTICS = re.compile(r"^Secs:\s+(-?\d+\.\d+)\s+Bytes:\s+(\d+)\s+Screens:\s+(\d+)$")
-SESSION_END = re.compile(r"^ZemraClient - ServeServer : \s+(-?\d+)$")
+from zclient_session import (PALETTE, SESSION_END, STATISTICS, E2ETestCase, centred_columns,
+                             full_screen, main, wait_rows_inked)
 
 
 def free_port():
@@ -33,9 +29,9 @@ class SessionTest(E2ETestCase):
         for kind in ("reply", "terminal_connected", "ack", "login_closed", "close_sent"):
             self.assertIn(kind, kinds)
         traces = client.traces()
-        commands = [re.sub(r"\s+", " ", line) for line in traces if line.startswith("Client:")]
-        self.assertEqual(commands, ["Client: 1 SCR 0", "Client: 1 SCR 1", "Client: 2 CRS",
-                                    "Client: 3 CLK_INFO", "Client: 4 CLK_ONOFF"])
+        self.assertEqual(client.commands(),
+                         ["Client: 1 SCR 0", "Client: 1 SCR 1", "Client: 2 CRS",
+                          "Client: 3 CLK_INFO", "Client: 4 CLK_ONOFF"])
         polls = [line for line in traces if line.startswith("if INetDataReady( commSocket,100 )")]
         self.assertGreaterEqual(len(polls), 2)
         self.assertRegex(polls[0], r"^if INetDataReady\( commSocket,100 \) >= 0\s+1\s+0$")
@@ -99,41 +95,16 @@ class SessionTest(E2ETestCase):
 
 class UnreachableServerTest(E2ETestCase):
     def test_failure_screen_on_rows_17_and_18(self):
-        from zclient_session import Grid, PALETTE
-
         port = free_port()
         client = self.run_client(["127.0.0.1", str(port), "app"])
-        bright_white = PALETTE[15]
         row_17 = "Can't connect with 127.0.0.1 : Connection failed"
         row_18 = "Press a key to terminate the program..."
-
-        def shown():
-            try:
-                image = client.screenshot()
-                rows = ink_columns(image, bright_white)
-            except (AssertionError, subprocess.CalledProcessError):
-                return None  # no window yet, or not drawn yet
-            return image if rows.get(17) and rows.get(18) else None
-
-        def ink_columns(image, colour):
-            # Bright white ink per text row, as a set of columns, on a 25 x 80 grid
-            # fitted to the client area: rows 0 and 24 of the start screen are red.
-            grid = Grid.fit(image, [PALETTE[4]])
-            rows = {}
-            for row in range(25):
-                for col in range(80):
-                    box = grid.cells(row, col, row, col)
-                    if image.count(colour, box):
-                        rows.setdefault(row, set()).add(col)
-            return rows
-
-        image = wait_until(shown, 20, 0.5)
-        self.assertIsNotNone(image, "failure screen not shown")
-        rows = ink_columns(image, bright_white)
+        # Rows 0 and 24 of the start screen are red: they fit the grid to the client area.
+        shown = wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (17, 18))
+        self.assertIsNotNone(shown, "failure screen not shown")
+        rows = shown[1]
         for row, text in ((17, row_17), (18, row_18)):
-            first = (80 - len(text)) // 2
-            visible = {first + i for i, char in enumerate(text) if char != " "}
-            self.assertEqual(rows[row], visible, f"row {row}")
+            self.assertEqual(rows[row], centred_columns(text), f"row {row}")
         self.assertIsNone(client.wait(1), "the failure screen waits for a key")
         client.keys("space")
         self.assertEqual(self.wait_exit(client, 10), 0)

@@ -38,6 +38,11 @@ PALETTE = [(0, 0, 0), (0, 0, 133), (0, 133, 0), (0, 133, 133), (133, 0, 0), (133
            (96, 255, 255), (248, 0, 38), (255, 96, 255), (255, 255, 0), (255, 255, 255)]
 
 
+# The two trace lines at the end of a session.
+SESSION_END = re.compile(r"^ZemraClient - ServeServer : \s+(-?\d+)$")
+STATISTICS = re.compile(r"^Secs:\s+(-?\d+\.\d+)\s+Bytes:\s+(\d+)\s+Screens:\s+(\d+)$")
+
+
 def wait_until(predicate, timeout, step=0.05):
     """Polls predicate until it gives a true value or the time runs out; returns that value."""
     stop = time.monotonic() + timeout
@@ -179,6 +184,15 @@ class ZClient(zemra_e2e.WineApp):
             return next((line for line in self.traces() if regex.search(line)), None)
 
         return wait_until(found, timeout)
+
+    def commands(self):
+        """The per-command trace lines ("Client: 3 SCR 1"), blanks squeezed."""
+        return [re.sub(r"\s+", " ", line) for line in self.traces() if line.startswith("Client:")]
+
+    def title(self):
+        result = subprocess.run(["xdotool", "getwindowname", str(self.window().id)],
+                                capture_output=True, text=True, timeout=10)
+        return result.stdout.rstrip("\n")
 
     def wait(self, timeout=30):
         """The exit code, or None when the program is still running after the timeout."""
@@ -355,6 +369,66 @@ class Grid:
                 int(round(self.top + (bottom + 1) * self.cell_height)) - 1)
 
 
+def ink_columns(image, colour, frame_colours, rows=25, cols=80):
+    """{row: set of columns} of the cells holding pixels of the colour, on a grid fitted
+    to the pixels of the frame colours (which must cover the whole client area)."""
+    grid = Grid.fit(image, frame_colours, rows, cols)
+    found = {}
+    for row in range(rows):
+        for col in range(cols):
+            if image.count(colour, grid.cells(row, col, row, col)):
+                found.setdefault(row, set()).add(col)
+    return found
+
+
+def centred_columns(text, width=80):
+    """The columns of a text's visible characters when it is centred in the width."""
+    first = (width - len(text)) // 2
+    return {first + i for i, char in enumerate(text) if char != " "}
+
+
+def wait_rows_inked(client, colour, frame_colours, rows, timeout=20):
+    """The first screenshot in which every one of the rows holds ink of the colour, as
+    (image, ink_columns), or None after the timeout."""
+
+    def shown():
+        try:
+            image = client.screenshot()
+            found = ink_columns(image, colour, frame_colours)
+        except (AssertionError, subprocess.CalledProcessError):
+            return None  # no window yet, or not drawn yet
+        return (image, found) if all(found.get(row) for row in rows) else None
+
+    return wait_until(shown, timeout, 0.5)
+
+
+def wait_alert(client, background, timeout=20):
+    """A screenshot showing the runtime's alert box over a screen of the background
+    colour (the box's red or bright white between rows 3 and 21), or None."""
+
+    def shown():
+        try:
+            image = client.screenshot()
+            grid = Grid.fit(image, [background])
+        except (AssertionError, subprocess.CalledProcessError):
+            return None
+        box = grid.cells(3, 0, 21, 79)
+        return image if image.count(PALETTE[4], box) or image.count(PALETTE[15], box) else None
+
+    return wait_until(shown, timeout, 0.3)
+
+
+def answer_alert(client, key="Return", tries=10):
+    """Presses the key until the client ends (the key-drain timer may take a press
+    instead of the alert); returns the exit code, or None when it did not end."""
+    for _ in range(tries):
+        client.keys(key)
+        code = client.wait(1)
+        if code is not None:
+            return code
+    return None
+
+
 def full_screen(attr, text_rows=(), **extra):
     """An "scr" layout for the whole 25 x 80 screen in one attribute, with optional rows."""
     layout = {"top": 0, "left": 0, "bottom": 24, "right": 79, "attr": attr, "put": list(text_rows)}
@@ -410,6 +484,21 @@ class E2ETestCase(unittest.TestCase):
             tail = client.stderr().splitlines()
             print("--- zclient stderr\n" + "\n".join(tail[-40:]), file=sys.stderr)
 
+    def assert_session_end(self, client, codes, received=None):
+        """Checks the end of a session: the end trace line with one of the codes, then the
+        statistics line as the last one; with received given, the bytes of the command
+        blocks the client took (block end markers excluded). Returns the statistics."""
+        traces = client.traces()
+        ends = [index for index, line in enumerate(traces) if SESSION_END.match(line)]
+        self.assertEqual(len(ends), 1, traces[-10:])
+        self.assertIn(int(SESSION_END.match(traces[ends[0]]).group(1)), codes)
+        self.assertEqual(ends[0], len(traces) - 2, "the statistics line comes last")
+        statistics = STATISTICS.match(traces[-1])
+        self.assertIsNotNone(statistics, traces[-1])
+        if received is not None:
+            self.assertEqual(int(statistics.group(2)), received)
+        return statistics
+
     def wait_exit(self, client, timeout=30):
         code = client.wait(timeout)
         self.assertIsNotNone(code, "client did not end")
@@ -417,6 +506,7 @@ class E2ETestCase(unittest.TestCase):
 
 
 __all__ = ["E2ETestCase", "TermServer", "ZClient", "Image", "Grid", "PALETTE", "wire",
-           "wait_until", "screenshot", "full_screen", "main"]
+           "wait_until", "screenshot", "full_screen", "ink_columns", "centred_columns",
+           "wait_rows_inked", "wait_alert", "answer_alert", "SESSION_END", "STATISTICS", "main"]
 
 main = zemra_e2e.main

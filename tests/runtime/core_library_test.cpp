@@ -416,6 +416,29 @@ TEST_F(LibraryTest, GetEnvReadsTheEnvironment) {
   EXPECT_FALSE(eval("GETENV('PATH')").asText().empty());
 }
 
+TEST_F(LibraryTest, ArrayLimitsRaiseBoundError) {
+  limits().maxArrayLength = 100;
+  // Each "a := {a, ACLONE(a)}" doubles what a copy of a holds (10, 22, 46, 94, 190
+  // elements): shared arrays are copied once, but a copy of a copy is a new array.
+  const char* doubling =
+      "a := {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, a := {a, ACLONE(a)}, "
+      "a := {a, ACLONE(a)}, a := {a, ACLONE(a)}, a := {a, ACLONE(a)}, a := {a, ACLONE(a)}";
+  const char* cases[] = {"ARRAY(101)", "ARRAY(11, 10)", "a := ARRAY(100), AADD(a, 1)",
+                         "ACLONE({ARRAY(60), ARRAY(60)})", doubling};
+  for (const char* text : cases) {
+    errors.clear();
+    eval(text);
+    ASSERT_EQ(errors.size(), 1u) << text;
+    EXPECT_EQ(errors[0].genCode, kGenBound) << text;
+    EXPECT_EQ(errors[0].subCode, 1131) << text;
+  }
+  // Within the limit, and with sharing kept: an array that appears twice counts once.
+  errors.clear();
+  EXPECT_EQ(eval("b := ARRAY(90), LEN(ACLONE({b, b, b})[3])").asInteger(), 90);
+  EXPECT_EQ(eval("a := {1, 2, 3}, a := {a, ACLONE(a)}, c := ACLONE(a), c[2][3]").asInteger(), 3);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(LibraryTest, TextLimitsRaiseStringOverflow) {
   limits().maxTextLength = 100;
   const struct {

@@ -238,6 +238,39 @@ class SessionTest(ServerTestCase):
         client.close()
         self.assertEqual(run.finish(), 0)
 
+    def test_trickle_sends_one_byte_at_a_time(self):
+        run = self.start({"steps": [{"op": "trickle", "commands": [{"id": "abc"}],
+                                    "gap_ms": 40}, {"id": "next"}]})
+        client = mini_client.MiniClient(run.port).connect_terminal()
+        whole = b"<ID>abc</ID>" + wire.MARKER
+        pieces = [client.read_block(gap=0.02) for _ in range(len(whole) - 1)]
+        self.assertEqual(pieces, [("cut", bytes([byte])) for byte in whole[:-1]])
+        # The last byte is followed at once by the next block: they read as one.
+        self.assertEqual(client.read_block(gap=0.02), b"|<ID>next</ID>")
+        client.close()
+        self.assertEqual(run.finish(), 0)
+        self.assertIn("trickle_sent", run.kinds())
+
+    def test_silent_login_holds_the_login_connection(self):
+        run = self.start({"reply": None, "silent_login": 0.6, "steps": []})
+        started = time.monotonic()
+        client = mini_client.MiniClient(run.port)
+        self.assertIsNone(client.reply)  # nothing came, then the server closed
+        self.assertGreaterEqual(time.monotonic() - started, 0.5)
+        client.close()
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.kinds()[-2:], ["login_held", "exit"])
+
+    def test_refused_terminal_port(self):
+        run = self.start({"terminal": "refuse", "steps": []})
+        client = mini_client.MiniClient(run.port)
+        with self.assertRaises(ConnectionRefusedError):
+            client.connect_terminal()
+        client.close()
+        self.assertEqual(run.finish(), 0)
+        self.assertIn("login_closed_by_client", run.kinds())
+        self.assertNotIn("terminal_connected", run.kinds())
+
     def test_flood_sends_every_block(self):
         run = self.start({"steps": [{"op": "flood", "count": 300, "size": 6144}]})
         client = mini_client.MiniClient(run.port).connect_terminal()

@@ -1,18 +1,24 @@
 #!/bin/bash
 # Builds a libFuzzer target with clang and runs it.
-#   tools/fuzz/run.sh client|runtime|dialogs [seconds]     (default 600)
+#   tools/fuzz/run.sh client|runtime|config|cmdline|dialogs|filedialog [seconds]     (default 600)
 # client fuzzes the command stream, runtime the code-block compiler and evaluator,
-# dialogs the dialog template compiler and the check of templates sent as bytes.
+# config the configuration file reader, cmdline the command-line splitting with the
+# runtime switches and the parameters taken from the arguments, dialogs the dialog
+# template compiler and the check of templates sent as bytes, filedialog the file
+# dialogs' filter text, file buffers and the split of a multiple selection.
 # The working corpus lives in build/fuzz/<subject>-corpus, seeded from the subject's
 # corpus/; new findings (crash-*, leak-*, timeout-*) land in build/fuzz/.
 set -euo pipefail
 subject=${1:-}
 case "$subject" in
   client) target=client_command_fuzzer dict=command.dict max_len=16384 ;;
-  runtime) target=runtime_block_fuzzer dict=block.dict max_len=2048 ;;
+  runtime) target=runtime_block_fuzzer dict=block.dict max_len=65536 ;;
+  config) target=config_file_fuzzer dict=config.dict max_len=8192 ;;
+  cmdline) target=command_line_fuzzer dict=cmdline.dict max_len=4096 ;;
   dialogs) target=dialogs_template_fuzzer dict=template.dict max_len=4096 ;;
+  filedialog) target=file_dialog_fuzzer dict=filedialog.dict max_len=8192 ;;
   *)
-    echo "usage: $0 client|runtime|dialogs [seconds]" >&2
+    echo "usage: $0 client|runtime|config|cmdline|dialogs|filedialog [seconds]" >&2
     exit 2
     ;;
 esac

@@ -2,6 +2,11 @@
 
 A scenario is a dict:
   reply         reply line template, "{port}" is the terminal port (None: no reply at all)
+  silent_login  with reply None: seconds to hold the login connection open, silent,
+                before closing it (default 0)
+  terminal      "refuse": stop listening on the terminal port before the reply, so that
+                every connect to it is refused; the login connection is then held until
+                the client closes it or max_time
   expect_login  exact login line (without CR LF) to accept; any well-formed one if absent
   steps         list of steps played on the terminal connection, in order
   end           "close" (default), "reset" or "hold" (keep recording until max_time)
@@ -11,6 +16,8 @@ Steps ("op" defaults to "send"):
   send   {"commands": [cmd, ...]}       one block: the commands, then the block end marker
   cut    {"commands": [...], "at": n, "gap_ms": ms}
                                         the block's first n bytes, a pause, then the rest
+  trickle {"commands": [...], "gap_ms": ms}
+                                        the block one byte at a time, ms between bytes
   flood  {"count": n, "size": bytes, "commands": [...], "variants": [[...], ...]}
                                         n blocks: the commands repeated, the variants in turn,
                                         or else ID blocks of the given size
@@ -285,7 +292,7 @@ def validate(scenario):
         if not isinstance(step, dict):
             raise ScenarioError(f"step {index} is not a dict")
         op = step.get("op", "send")
-        if op in ("send", "cut"):
+        if op in ("send", "cut", "trickle"):
             block_bytes(step)
         elif op == "flood":
             flood_blocks(step)

@@ -196,11 +196,19 @@ class Server:
         reply = self.scenario.get("reply", scenarios.DEFAULT_REPLY)
         if reply is None:
             self.recorder.event("no_reply")
+            self._hold_login(self.scenario.get("silent_login", 0))
             self._login.close()
             return 0
+        if self.scenario.get("terminal") == "refuse":
+            # Nothing listens on the terminal port any more: every connect is refused.
+            self._terminal_listener.close()
+            self._terminal_listener = None
         reply_bytes = reply.format(port=self.terminal_port).encode("latin-1")
         self._login.sendall(reply_bytes + wire.CRLF)
         self.recorder.event("reply", line=reply_bytes.decode("latin-1"))
+        if self._terminal_listener is None:
+            self._hold_login(self._remaining())
+            return 0
         outcome = self._await_terminal()
         if outcome != "connected":
             return {"quiet_end": 0, "timeout": 3}.get(outcome, 1)
@@ -266,6 +274,29 @@ class Server:
                             directory=directory)
         return True
 
+    def _wait_login_close(self, seconds):
+        """Reads the login connection until the client closes it (True) or the time is
+        over (False); bytes that come meanwhile are recorded as extra bytes."""
+        stop = time.monotonic() + self._remaining(seconds)
+        while time.monotonic() < stop:
+            ready, _, _ = select.select([self._login], [], [], stop - time.monotonic())
+            if not ready:
+                break
+            try:
+                chunk = self._login.recv(4096)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                return True
+            self.recorder.event("login_extra_bytes", data=chunk.decode("latin-1"))
+        return False
+
+    def _hold_login(self, seconds):
+        """Keeps the login connection open, answering nothing, until the client closes it
+        (event "login_closed_by_client") or the time is over (event "login_held")."""
+        closed = self._wait_login_close(seconds)
+        self.recorder.event("login_closed_by_client" if closed else "login_held")
+
     def _await_terminal(self):
         """Waits for the terminal connection and the acknowledgement on the login one.
 
@@ -311,20 +342,8 @@ class Server:
         return "connected"
 
     def _await_login_close(self, login_open):
-        stop = time.monotonic() + self._remaining(CLIENT_CLOSE_WAIT)
-        while login_open and time.monotonic() < stop:
-            ready, _, _ = select.select([self._login], [], [], stop - time.monotonic())
-            if not ready:
-                break
-            try:
-                chunk = self._login.recv(4096)
-            except OSError:
-                chunk = b""
-            if not chunk:
-                login_open = False
-            else:
-                self.recorder.event("login_extra_bytes", data=chunk.decode("latin-1"))
-        self.recorder.event("login_closed" if not login_open else "login_left_open")
+        closed = not login_open or self._wait_login_close(CLIENT_CLOSE_WAIT)
+        self.recorder.event("login_closed" if closed else "login_left_open")
 
     # ---- scenario steps -----------------------------------------------------------
 
@@ -369,6 +388,15 @@ class Server:
         time.sleep(self._remaining(step.get("gap_ms", 200) / 1000.0))
         self._send(data[at:])
         self.recorder.event("cut_sent", bytes=len(data) - len(wire.MARKER), at=at)
+
+    def _step_trickle(self, step):
+        data = scenarios.block_bytes(step)
+        gap = step.get("gap_ms", 15) / 1000.0
+        for index in range(len(data)):
+            self._send(data[index:index + 1])
+            if index + 1 < len(data):
+                time.sleep(self._remaining(gap))
+        self.recorder.event("trickle_sent", bytes=len(data) - len(wire.MARKER))
 
     def _step_flood(self, step):
         blocks = scenarios.flood_blocks(step)

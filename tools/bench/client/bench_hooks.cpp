@@ -13,9 +13,9 @@
 //     "bench-gdi came= <handle>:<kind>(<details>) ... went= <handle>:<table type> ..."
 //      (the GDI handles that came and went since the previous reading, under Wine)
 //     "bench-resources gdi=<GDI objects> user=<USER objects> private=<bytes>
-//      workingset=<bytes>"
+//      workingset=<bytes> handles=<open handles>"
 //   (F11 is also sent as its key line, like any key).
-// winsock2.h before windows.h, psapi.h after it.
+// winsock2.h must come before windows.h, and psapi.h after it.
 // clang-format off
 #include <winsock2.h>
 // after winsock2.h, which must come first
@@ -24,6 +24,7 @@
 #include <psapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -141,16 +142,56 @@ void reportGdiChanges(const std::map<unsigned, unsigned>& entries) {
   previous = entries;
 }
 
+// Open handles of this process. The system's count where it gives one; under Wine,
+// whose count gives 0, the entries of the system handle list that belong to this
+// process (NtQuerySystemInformation, class 16: a count, then one entry per handle).
+unsigned long openHandles() {
+  DWORD counted = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &counted) && counted) return counted;
+  struct HandleEntry {
+    ULONG ownerPid;
+    BYTE objectType;
+    BYTE flags;
+    USHORT value;
+    PVOID object;
+    ULONG access;
+  };
+  struct HandleList {
+    ULONG count;
+    HandleEntry entries[1];
+  };
+  using QueryProc = LONG(WINAPI*)(int, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<QueryProc>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return 0;
+  constexpr int kSystemHandleInformation = 16;
+  std::string buffer(1 << 16, '\0');
+  ULONG needed = 0;
+  LONG status;
+  while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                         &needed)) == static_cast<LONG>(0xC0000004)) {  // length mismatch
+    buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+  }
+  if (status < 0) return 0;
+  const auto* list = reinterpret_cast<const HandleList*>(buffer.data());
+  const ULONG self = GetCurrentProcessId();
+  unsigned long own = 0;
+  for (ULONG i = 0; i < list->count; ++i) {
+    if (list->entries[i].ownerPid == self) ++own;
+  }
+  return own;
+}
+
 void reportResources() {
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
   const std::map<unsigned, unsigned> entries = gdiEntries();
   reportGdiChanges(entries);
-  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu\n",
+  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu handles=%lu\n",
                gdiObjects(entries), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
                static_cast<unsigned long>(memory.PagefileUsage),
-               static_cast<unsigned long>(memory.WorkingSetSize));
+               static_cast<unsigned long>(memory.WorkingSetSize), openHandles());
   std::fflush(stderr);
 }
 

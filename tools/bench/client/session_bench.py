@@ -122,6 +122,18 @@ class TraceFollower:
                     self.last_screen = int(match.group(1))
         return self.last_screen
 
+    def resources(self, index, timeout=30):
+        """The fields of the index-th "bench-resources" line (an F11 press), as texts, or
+        None when it does not come within the timeout."""
+
+        def reading():
+            self.poll()
+            lines = [line for line in self.lines if line.startswith("bench-resources")]
+            return lines[index] if len(lines) > index else None
+
+        line = run.wait_until(reading, timeout, 0.2)
+        return dict(item.split("=") for item in line.split()[1:]) if line else None
+
 
 class CpuReading:
     """CPU seconds of a process and of the prefix's wineserver over a stretch of time."""
@@ -385,15 +397,9 @@ def resources(args):
             time.sleep(0.5)
             client.keys("F11")
 
-            def reading():
-                follower.poll()
-                lines = [line for line in follower.lines if line.startswith("bench-resources")]
-                return lines[index] if len(lines) > index else None
-
-            line = run.wait_until(reading, 30, 0.2)
-            if not line:
+            values = follower.resources(index)
+            if values is None:
                 raise SystemExit("no reading")
-            values = dict(item.split("=") for item in line.split()[1:])
             values.update({key.lower(): str(value)
                            for key, value in proc_memory(client.pid).items()})
             readings.append((point, values))
