@@ -70,7 +70,7 @@ std::string orDefault(const std::string& text, const char* fallback) {
   return isBlankText(text) ? fallback : text;
 }
 
-// One field record from its piece of the spec. A missing position raises the array
+// One field record from its piece of the field-spec text. A missing position raises the array
 // bound error (and takes the handler's substitute); positions after the ninth are
 // ignored.
 rt::ArrayRef fieldRecord(const std::string& piece, size_t& room) {
