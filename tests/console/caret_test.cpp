@@ -141,19 +141,23 @@ TEST_F(CaretTest, OnlyTheWindowWithTheFocusMakesTheCaret) {
   SetFocus(edit);
   EXPECT_EQ(console_.record()->caretExists, 0) << "WM_KILLFOCUS destroyed it";
   EXPECT_EQ(caretWindow(), edit);
+  // Another test program's window on the shared display may move the focus meanwhile,
+  // so each check holds for where the focus is: the console has the caret only while it
+  // has the focus, and the edit field keeps its caret while it has the focus.
   for (const POINT cell : {POINT{6, 3}, POINT{7, 3}, POINT{7, 4}}) {
     cursorState() = CursorState{cell.y, cell.x, 3};
     console_.put(0, 0, "x", 0x07);
     console_.refresh();
     SendMessageA(window, WM_WVT_CARET, 0, 0);
+    const HWND focus = GetFocus();
+    if (focus != window) {
+      EXPECT_NE(caretWindow(), window) << "the console took the caret";
+      EXPECT_FALSE(console_.record()->caretExists);
+    }
+    if (focus == edit) {
+      EXPECT_EQ(caretWindow(), edit) << "the edit field keeps its caret";
+    }
   }
-  EXPECT_NE(caretWindow(), window) << "the console took the caret";
-  // Another test program's window on the shared display may take the focus meanwhile,
-  // and the edit field's caret goes with it; while it has the focus it keeps its caret.
-  if (GetFocus() == edit) {
-    EXPECT_EQ(caretWindow(), edit) << "the edit field keeps its caret";
-  }
-  EXPECT_EQ(console_.record()->caretExists, 0);
   SetFocus(window);
   EXPECT_EQ(console_.record()->caretExists, 1);
   EXPECT_EQ(caretWindow(), window);
