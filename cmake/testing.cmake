@@ -14,9 +14,23 @@
 #   the test <target>.whole_shuffled runs the whole program once, shuffled.
 # DISPLAY and WINEPREFIX come from the environment (scripts/test sets them).
 # The target exists after the call, so further target_* calls may follow.
+#
+# ZEMRA_WINE_TESTS (Windows builds, default ON): whether the tests that run this build's
+# programs under Wine are registered. A host that cannot execute this build's code (a
+# 32-bit build where 32-bit code does not run) configures it OFF: CTest would otherwise
+# run every test program under the emulator just to list its tests, and fail. The
+# programs are still built, and the tests that only read their files still run.
 
 if(WIN32)
   add_library(zemra_gtest_stdio OBJECT ${CMAKE_CURRENT_LIST_DIR}/gtest_stdio_win32.cpp)
+  option(ZEMRA_WINE_TESTS "Register the tests that run this build's programs under Wine" ON)
+  if(NOT ZEMRA_WINE_TESTS)
+    message(STATUS "Tests under Wine: not registered (ZEMRA_WINE_TESTS=OFF); "
+                   "only the checks that read this build's files run")
+  endif()
+else()
+  # Host programs run directly.
+  set(ZEMRA_WINE_TESTS ON)
 endif()
 
 function(zemra_add_gtest target)
@@ -33,9 +47,11 @@ function(zemra_add_gtest target)
 
   if(WIN32)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:zemra_gtest_stdio>)
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120)
+    if(ZEMRA_WINE_TESTS)
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120)
+    endif()
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     # The whole program once more, all its tests in one process in a random order
@@ -49,7 +65,7 @@ function(zemra_add_gtest target)
   endif()
 endfunction()
 
-# zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>])
+# zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>] [TIMEOUT <seconds>])
 #
 # Adds a Python unittest script that drives Wine programs through the harness in
 # tests/e2e/harness/zemra_e2e.py (its API is documented at the top of that file).
@@ -58,18 +74,21 @@ endfunction()
 # and all e2e tests share one resource lock: they take turns with the keyboard, the
 # mouse and the focus of the one test display. The name must contain "e2e": scripts/test
 # runs such tests after all others, one at a time, so that no other test's window takes
-# the focus while keys are being pressed.
+# the focus while keys are being pressed. TIMEOUT defaults to 120 seconds.
 find_program(ZEMRA_PYTHON3 python3 REQUIRED)
 
 function(zemra_add_e2e_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SCRIPT" "PROGRAMS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SCRIPT;TIMEOUT" "PROGRAMS")
   if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_SCRIPT)
-    message(FATAL_ERROR "usage: zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>])")
+    message(FATAL_ERROR "usage: zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>] [TIMEOUT <seconds>])")
   endif()
   if(NOT name MATCHES "e2e")
     message(FATAL_ERROR "zemra_add_e2e_test(${name}): the name must contain \"e2e\"")
   endif()
-  if(NOT WIN32)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  if(NOT WIN32 OR NOT ZEMRA_WINE_TESTS)
     return()
   endif()
   get_filename_component(script ${ARG_SCRIPT} ABSOLUTE)
@@ -86,5 +105,5 @@ function(zemra_add_e2e_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${env}"
     RESOURCE_LOCK zclient_display
-    TIMEOUT 120)
+    TIMEOUT ${ARG_TIMEOUT})
 endfunction()

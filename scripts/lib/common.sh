@@ -15,6 +15,10 @@
 #                            of whichever program happened to start them)
 #   zemra_hold_desktop EXE   runs the desktop-hold program in the background
 #   zemra_stop_wineserver    ends that program and the wineserver
+#   zemra_configure_args P   the CMake options scripts/test configures preset P with
+#   zemra_run_ctest WHAT ARGS...  one CTest run, its counts added to ZEMRA_PASSED and
+#                            ZEMRA_FAILED, ZEMRA_STATUS set to 1 when it failed or broke
+#                            (its log goes to ZEMRA_LOG_DIR)
 #   zemra_log MSG            prints "[script] MSG" on stderr
 
 ZEMRA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -157,5 +161,59 @@ zemra_stop_wineserver() {
   if [[ -n $ZEMRA_WINESERVER_STARTED ]]; then
     wineserver -k </dev/null >/dev/null 2>&1 || true
     ZEMRA_WINESERVER_STARTED=
+  fi
+}
+
+# A Windows build registers its tests that run programs under Wine only when it is the
+# build that runs here (ZEMRA_WINDOWS). The other one, the 32-bit build on a host that
+# cannot execute 32-bit code, keeps only the tests that read its files: CTest would
+# otherwise run each of its test programs under Wine merely to list their tests.
+zemra_configure_args() {
+  case $1 in
+    win32 | win64)
+      if [[ $1 == "${ZEMRA_WINDOWS:-win32}" ]]; then
+        echo "-DZEMRA_WINE_TESTS=ON"
+      else
+        echo "-DZEMRA_WINE_TESTS=OFF"
+      fi
+      ;;
+  esac
+}
+
+ZEMRA_PASSED=${ZEMRA_PASSED:-0}
+ZEMRA_FAILED=${ZEMRA_FAILED:-0}
+ZEMRA_STATUS=${ZEMRA_STATUS:-0}
+
+# One CTest run; adds its counts to the totals. A run that ends without its closing line
+# (and did not just find no test) broke, which fails the whole run.
+zemra_run_ctest() {
+  local what=$1 log summary rc n_failed n_total
+  shift
+  log="${ZEMRA_LOG_DIR:-${TMPDIR:-/tmp}}/ctest-${what// /-}.log"
+  zemra_log "running the $what tests"
+  set +e
+  ctest "$@" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  set -e
+  ((rc == 0)) || ZEMRA_STATUS=1
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" |
+    tail -1 || true)
+  if [[ -n $summary ]]; then
+    n_failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
+    n_total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$summary")
+    ZEMRA_PASSED=$((ZEMRA_PASSED + n_total - n_failed))
+    ZEMRA_FAILED=$((ZEMRA_FAILED + n_failed))
+    # A Wine test that failed and then passed on its second try counts as passed, but
+    # is named, so that a test turning flaky does not go unseen.
+    if ((rc == 0)); then
+      grep -E '\*\*\*(Failed|Exception|Timeout)' "$log" |
+        sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+).*/\1/' |
+        while read -r name; do zemra_log "needed a second try: $name"; done || true
+    fi
+  elif grep -q 'No tests were found' "$log"; then
+    zemra_log "the $what run found no test"
+  else
+    zemra_log "the $what run ended without its summary"
+    ZEMRA_STATUS=1
   fi
 }
