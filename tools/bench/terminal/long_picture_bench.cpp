@@ -4,7 +4,7 @@
 // much the picture's length costs beyond the field's width (1 when it costs
 // nothing).
 //
-//   terminal_long_picture_bench [letters] [width] [rounds]   (default 20000 20000 3)
+//   terminal_long_picture_bench [letters] [width] [rounds]   (default 100000 100000 3)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +21,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Console key codes: End, Ctrl+W.
+// Console key code of End.
 constexpr int kEnd = 6;
-constexpr int kCtrlW = 23;
 
-// One form of one text field: shown, then edited with a letter, End, a letter and
-// Ctrl+W. Returns the seconds it took and checks the value written back.
+// One form of one text field: shown, then edited with a letter, End and a letter,
+// which fills the last position and so ends the form. Returns the seconds it took and checks the
+// value written back.
 double editOnce(const std::string& picture, size_t width, bool& ok) {
   auto values = std::make_shared<rt::ArrayData>();
   values->push_back(rt::Value::text(std::string(width, 'a')));
@@ -35,7 +35,7 @@ double editOnce(const std::string& picture, size_t width, bool& ok) {
   std::vector<rt::EntryField> fields;
   fields.emplace_back(values, 0, "frm_", picture);
   fields.back().display();
-  rt::headless::feedKeys({'x', kEnd, 'y', kCtrlW});
+  rt::headless::feedKeys({'x', kEnd, 'y'});
   rt::editFields(fields);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const std::string& value = (*values)[0].asText();
@@ -46,8 +46,8 @@ double editOnce(const std::string& picture, size_t width, bool& ok) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t letters = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20000;
-  const size_t width = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20000;
+  const size_t letters = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
+  const size_t width = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 100000;
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
 
   rt::headless::registerDriver();
