@@ -102,6 +102,8 @@ void showField(const rt::ArrayRef& record, std::vector<rt::EntryField>& fields) 
   }
   rt::setCursorPos(clampToInt(static_cast<double>(row)), clampToInt(static_cast<double>(column)));
   fields.emplace_back(record, kValue - 1, kFieldName, at(r, kPicture).asText());
+  // A "^" typed into a value would split the result into one field too many.
+  fields.back().refuse("^");
   fields.back().setColours(at(r, kColour).asText());
   fields.back().display();
 }

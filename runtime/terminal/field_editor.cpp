@@ -19,6 +19,7 @@ constexpr size_t npos = std::string::npos;
 
 // Key codes of the console that the loop acts on.
 constexpr int kKeyHome = 1;
+constexpr int kKeyCtrlRight = 2;
 constexpr int kKeyPgDn = 3;
 constexpr int kKeyRight = 4;
 constexpr int kKeyUp = 5;
@@ -29,10 +30,13 @@ constexpr int kKeyTab = 9;
 constexpr int kKeyEnter = 13;
 constexpr int kKeyPgUp = 18;
 constexpr int kKeyLeft = 19;
+constexpr int kKeyCtrlT = 20;
+constexpr int kKeyCtrlU = 21;
 constexpr int kKeyIns = 22;
 constexpr int kKeyCtrlW = 23;  // the console reports Ctrl+End with this code as well
 constexpr int kKeyDown = 24;
 constexpr int kKeyCtrlY = 25;
+constexpr int kKeyCtrlLeft = 26;
 constexpr int kKeyEsc = 27;
 constexpr int kKeyCtrlHome = 29;
 constexpr int kKeyCtrlBackspace = 127;
@@ -103,10 +107,25 @@ Exit applyKey(EntryField& field, int key) {
     case kKeyCtrlY:
       field.deleteToEnd();
       return Exit::None;
+    case kKeyCtrlLeft:
+      field.wordLeft();
+      return Exit::None;
+    case kKeyCtrlRight:
+      field.wordRight();
+      return Exit::None;
+    case kKeyCtrlT:
+      field.deleteWordRight();
+      return Exit::None;
+    case kKeyCtrlBackspace:
+      field.deleteWordLeft();
+      return Exit::None;
+    case kKeyCtrlU:
+      field.undo();
+      return Exit::None;
     default:
       break;
   }
-  if (key < ' ' || key > 255 || key == kKeyCtrlBackspace) return Exit::None;
+  if (key < ' ' || key > 255) return Exit::None;
   const char ch = static_cast<char>(key);
   if (field.picture().type() == 'N' && (ch == '.' || ch == ',')) {
     field.toDecimalPoint();
@@ -125,6 +144,7 @@ Exit editField(EntryField& field) {
     while (exit == Exit::None) exit = applyKey(field, inkey(0));
     if (exit == Exit::Escape || field.assign()) break;
     // A date that is not one keeps the user in the field, at its start.
+    errorTone();
     field.home();
     exit = Exit::None;
   }
@@ -138,8 +158,7 @@ EntryField::EntryField(ArrayRef array, size_t index, std::string name, std::stri
     : array_(std::move(array)),
       index_(index),
       name_(std::move(name)),
-      pictureText_(std::move(picture)),
-      picture_(pictureText_, value()),
+      picture_(picture, value()),
       row_(cursorRow()),
       col_(cursorCol()) {
   // The terminal's unselected and enhanced colours until the owner sets its own.
@@ -167,35 +186,41 @@ void EntryField::setColours(std::string_view colours) {
 
 void EntryField::display() {
   const int attribute = hasFocus_ ? selected_ : unselected_;
+  // "@S<n>" shows n columns of the buffer: from its start while the field is not
+  // edited, and so that the cursor is among them while it is.
+  const size_t columns = std::min(picture_.columns(), buffer_.size());
+  if (!hasFocus_ || columns == 0) {
+    scroll_ = 0;
+  } else if (pos_ < scroll_) {
+    scroll_ = pos_;
+  } else if (pos_ >= scroll_ + columns) {
+    scroll_ = pos_ - columns + 1;
+  }
+  scroll_ = std::min(scroll_, buffer_.size() - columns);
+  const std::string_view view = std::string_view(buffer_).substr(scroll_, columns);
   // Only the part that can be on the screen is written: the field may be far wider
   // than the screen, or start left of it.
-  const int64_t size = static_cast<int64_t>(buffer_.size());
+  const int64_t size = static_cast<int64_t>(view.size());
   const int64_t skip = std::clamp<int64_t>(-int64_t{col_}, 0, size);
   const int64_t room = std::clamp<int64_t>(int64_t{maxCol()} + 1 - (col_ + skip), 0, size - skip);
   dispBegin();
   writeAt(row_, static_cast<int>(col_ + skip),
-          std::string_view(buffer_).substr(static_cast<size_t>(skip), static_cast<size_t>(room)),
-          attribute);
-  if (hasFocus_) setCursorPos(row_, clampToInt(int64_t{col_} + static_cast<int64_t>(pos_)));
+          view.substr(static_cast<size_t>(skip), static_cast<size_t>(room)), attribute);
+  if (hasFocus_) {
+    setCursorPos(row_, clampToInt(int64_t{col_} + static_cast<int64_t>(pos_ - scroll_)));
+  }
   dispEnd();
 }
 
 void EntryField::rebuild(bool editing) {
   const Value current = value();
-  picture_ = FieldPicture(pictureText_, current);
+  picture_ = FieldPicture(picture_.code(), current);
   buffer_ = picture_.format(current, editing);
 }
 
 void EntryField::setFocus() {
   hasFocus_ = true;
-  rebuild(true);
-  pos_ = firstEditable() == npos ? 0 : firstEditable();
-  changed_ = false;
-  typedOut_ = false;
-  // The first typed character replaces the whole value with "@K", and always in a
-  // number.
-  clear_ = picture_.hasFunction('K') || picture_.type() == 'N';
-  display();
+  undo();
 }
 
 void EntryField::killFocus() {
@@ -211,6 +236,9 @@ void EntryField::undo() {
   pos_ = firstEditable() == npos ? 0 : firstEditable();
   changed_ = false;
   typedOut_ = false;
+  // The first typed character replaces the whole value with "@K", and always in a
+  // number.
+  clear_ = picture_.hasFunction('K') || picture_.type() == 'N';
   display();
 }
 
@@ -244,10 +272,47 @@ size_t EntryField::previousEditable(size_t pos) const {
   return npos;
 }
 
+size_t EntryField::runStart(size_t pos) const {
+  size_t start = pos;
+  while (start > 0 && picture_.editable(start - 1)) --start;
+  return start;
+}
+
 size_t EntryField::runEnd(size_t pos) const {
   size_t end = pos;
   while (end < buffer_.size() && picture_.editable(end)) ++end;
   return end;
+}
+
+// A position outside every word: a blank, or a character of the template.
+bool EntryField::wordGap(size_t pos) const {
+  return !picture_.editable(pos) || buffer_[pos] == ' ';
+}
+
+size_t EntryField::previousWord(size_t pos) const {
+  size_t at = std::min(pos, buffer_.size());
+  while (at > 0 && wordGap(at - 1)) --at;
+  while (at > 0 && !wordGap(at - 1)) --at;
+  return at;
+}
+
+size_t EntryField::nextWord(size_t pos) const {
+  size_t at = pos;
+  while (at < buffer_.size() && !wordGap(at)) ++at;
+  while (at < buffer_.size() && wordGap(at)) ++at;
+  return at < buffer_.size() ? at : npos;
+}
+
+// Removes the characters from `from` up to `to` of one editable stretch: the rest of
+// the stretch moves left and blanks fill its end.
+void EntryField::deleteSpan(size_t from, size_t to) {
+  const size_t end = runEnd(from);
+  to = std::min(to, end);
+  if (from >= to) return;
+  const auto at = [this](size_t i) { return buffer_.begin() + static_cast<std::ptrdiff_t>(i); };
+  std::copy(at(to), at(end), at(from));
+  std::fill(at(end - (to - from)), at(end), ' ');
+  edited();
 }
 
 void EntryField::moved(size_t pos) {
@@ -293,13 +358,7 @@ void EntryField::backspace() {
 
 // Deletes the character at the cursor: the rest of its editable stretch moves left.
 void EntryField::deleteChar() {
-  if (!picture_.editable(pos_)) return;
-  const size_t end = runEnd(pos_);
-  std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_) + 1,
-            buffer_.begin() + static_cast<std::ptrdiff_t>(end),
-            buffer_.begin() + static_cast<std::ptrdiff_t>(pos_));
-  buffer_[end - 1] = ' ';
-  edited();
+  if (picture_.editable(pos_)) deleteSpan(pos_, pos_ + 1);
 }
 
 void EntryField::deleteToEnd() {
@@ -308,12 +367,33 @@ void EntryField::deleteToEnd() {
   edited();
 }
 
+void EntryField::wordLeft() {
+  const size_t target = previousWord(pos_);
+  moved(picture_.editable(target) ? target : firstEditable());
+}
+
+void EntryField::wordRight() { moved(nextWord(pos_)); }
+
+void EntryField::deleteWordRight() {
+  if (!picture_.editable(pos_)) return;
+  const size_t next = nextWord(pos_);
+  deleteSpan(pos_, next == npos ? buffer_.size() : next);
+}
+
+void EntryField::deleteWordLeft() {
+  const size_t start = std::max(previousWord(pos_), runStart(pos_));
+  if (start >= pos_ || !picture_.editable(start)) return;
+  const size_t to = pos_;
+  pos_ = start;
+  deleteSpan(start, to);
+}
+
 void EntryField::type(char ch, bool insert) {
   if (firstEditable() == npos) {
     typedOut_ = true;
     return;
   }
-  const char accepted = picture_.accept(pos_, ch);
+  const char accepted = refused_.find(ch) == npos ? picture_.accept(pos_, ch) : '\0';
   if (accepted == 0) return;
   if (clear_) {
     buffer_ = picture_.blank();

@@ -1,6 +1,9 @@
 // Pictures of entry fields: function letters, templates, and the buffers they give.
 #include "runtime/terminal/field_picture.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "runtime/core/settings.h"
@@ -44,18 +47,43 @@ std::string dateMask(std::string_view format) {
   return mask;
 }
 
+std::atomic<size_t> decodes{0};
+
 }  // namespace
 
-FieldPicture::FieldPicture(std::string_view picture, const Value& value) {
-  if (!picture.empty() && picture[0] == '@') {
-    // "@" and the function letters up to the first blank; the template follows it.
-    const size_t blank = picture.find(' ');
-    for (char ch : picture.substr(1, blank == npos ? npos : blank - 1))
-      functions_ += upperAscii(ch);
-    if (blank != npos) template_ = picture.substr(blank + 1);
-  } else {
-    template_ = picture;
+std::shared_ptr<const FieldPicture::Code> FieldPicture::decode(std::string_view picture) {
+  decodes.fetch_add(1, std::memory_order_relaxed);
+  auto code = std::make_shared<Code>();
+  if (picture.empty() || picture[0] != '@') {
+    code->templ = picture;
+    return code;
   }
+  // "@" and the function letters up to the first blank; the template follows it.
+  const size_t blank = picture.find(' ');
+  const std::string_view letters = picture.substr(1, blank == npos ? npos : blank - 1);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const char letter = upperAscii(letters[i]);
+    code->functions[static_cast<unsigned char>(letter)] = true;
+    if (letter != 'S') continue;
+    // "S" takes the digits after it: the columns the field shows.
+    size_t columns = 0;
+    for (; i + 1 < letters.size() && isDigit(letters[i + 1]); ++i) {
+      const size_t digit = static_cast<size_t>(letters[i + 1] - '0');
+      columns = columns > (SIZE_MAX - digit) / 10 ? SIZE_MAX : columns * 10 + digit;
+    }
+    code->scroll = columns;
+  }
+  if (blank != npos) code->templ = picture.substr(blank + 1);
+  return code;
+}
+
+size_t FieldPicture::decodeCount() { return decodes.load(std::memory_order_relaxed); }
+
+FieldPicture::FieldPicture(std::string_view picture, const Value& value)
+    : FieldPicture(decode(picture), value) {}
+
+FieldPicture::FieldPicture(std::shared_ptr<const Code> code, const Value& value)
+    : code_(std::move(code)) {
   switch (value.type()) {
     case Type::Number:
       type_ = 'N';
@@ -67,7 +95,7 @@ FieldPicture::FieldPicture(std::string_view picture, const Value& value) {
       break;
     case Type::Logical:
       type_ = 'L';
-      mask_ = !template_.empty() && upperAscii(template_[0]) == 'Y' ? "Y" : "L";
+      mask_ = !templ().empty() && upperAscii(templ()[0]) == 'Y' ? "Y" : "L";
       break;
     default:
       type_ = 'C';
@@ -76,21 +104,23 @@ FieldPicture::FieldPicture(std::string_view picture, const Value& value) {
   }
 }
 
-bool FieldPicture::hasFunction(char function) const { return functions_.find(function) != npos; }
+size_t FieldPicture::columns() const {
+  return code_->scroll > 0 ? std::min(code_->scroll, width()) : width();
+}
 
 void FieldPicture::layOverText(const std::string& text) {
   if (hasFunction('D')) {
     mask_ = dateMask(dateFormat());
-  } else if (!template_.empty()) {
-    mask_ = template_;
+  } else if (!templ().empty()) {
+    mask_ = templ();
   } else {
     mask_.assign(text.size(), hasFunction('!') ? '!' : 'X');
   }
 }
 
 void FieldPicture::layOverNumber(const Value& value) {
-  if (!template_.empty()) {
-    mask_ = template_;
+  if (!templ().empty()) {
+    mask_ = templ();
   } else {
     // The default number text's width and decimals: a digit position for each of
     // its characters but the point.
@@ -99,6 +129,8 @@ void FieldPicture::layOverNumber(const Value& value) {
       if (ch != '.') ch = '9';
   }
   point_ = mask_.find('.');
+  marks_ = (hasFunction('(') ? 1 : 0) + (hasFunction('C') || hasFunction('X') ? 3 : 0);
+  mask_.append(marks_, ' ');
 }
 
 void FieldPicture::layOverDate() { mask_ = dateMask(dateFormat()); }
@@ -116,7 +148,7 @@ bool FieldPicture::editable(size_t pos) const {
   const char m = mask_[pos];
   switch (type_) {
     case 'N':
-      return m == '9' || m == '#';
+      return pos < mask_.size() - marks_ && (m == '9' || m == '#' || m == '$' || m == '*');
     case 'D':
       return m == '9';
     case 'L':
@@ -188,11 +220,38 @@ std::string FieldPicture::formatNumber(const Value& value, bool editing) const {
     if (isDigit(out[i])) digitSeen = true;
     if (mask_[i] == ',' && digitSeen) out[i] = hasFunction('E') ? '.' : ',';
   }
-  if (!editing && hasFunction('B')) {
+  if (editing) return out;
+  markNumber(out, negative);
+  if (hasFunction('B')) {
     const size_t first = out.find_first_not_of(' ');
     if (first != npos && first > 0) out = out.substr(first) + std::string(first, ' ');
   }
   return out;
+}
+
+// What a number shows only while it is not edited: the parentheses of "@(" in place
+// of the minus sign, the leading blanks of "$" and "*" positions filled with that
+// character, and the credit or debit mark of "@C" and "@X" (the debit mark stands
+// for the minus sign).
+void FieldPicture::markNumber(std::string& out, bool negative) const {
+  const size_t body = mask_.size() - marks_;
+  const bool parentheses = hasFunction('(');
+  const size_t sign = negative ? out.find('-') : npos;
+  if (sign != npos && (parentheses || hasFunction('X'))) out[sign] = parentheses ? '(' : ' ';
+  const size_t lead = std::min(body, out.find_first_not_of(' '));
+  // From the first "$" or "*" position on, every leading blank takes its character.
+  char fill = 0;
+  for (size_t i = 0; i < lead; ++i) {
+    if (mask_[i] == '$' || mask_[i] == '*') fill = mask_[i];
+    if (fill != 0) out[i] = fill;
+  }
+  size_t at = body;
+  if (parentheses) out[at++] = negative ? ')' : ' ';
+  if (at < mask_.size()) {
+    const bool credit = hasFunction('C') && !negative && out.find_first_of("123456789") != npos;
+    const bool debit = hasFunction('X') && negative;
+    out.replace(at, 3, credit ? " CR" : debit ? " DB" : "   ");
+  }
 }
 
 std::string FieldPicture::blank() const {
@@ -215,6 +274,8 @@ char FieldPicture::accept(size_t pos, char typed) const {
   bool accepted = false;
   switch (mask_[pos]) {
     case '9':
+    case '$':
+    case '*':
       accepted = isDigit(ch) || (type_ == 'N' && (ch == '-' || ch == '+'));
       break;
     case '#':
@@ -247,6 +308,7 @@ char FieldPicture::accept(size_t pos, char typed) const {
       break;
   }
   if (!accepted) return 0;
+  if (type_ == 'C' && hasFunction('A') && !isLetter(ch)) return 0;
   if (type_ == 'C' && hasFunction('!')) ch = upperLetter(ch);
   return ch;
 }
@@ -285,20 +347,28 @@ Value FieldPicture::parseText(std::string_view buffer, const Value& original) co
   return Value::text(std::move(text));
 }
 
+// A number is read as the field shows it, from the left: leading blanks, a sign, the
+// digits up to the first blank, so that digits with blanks between them are never
+// joined into one number (" 5      12" reads as 5). Decimal positions count in their
+// places, a blank one as 0, unless the integer digits stopped at a blank.
 Value FieldPicture::parseNumber(std::string_view buffer) const {
+  enum class Stage { Lead, Digits, Stopped } stage = Stage::Lead;
   bool negative = false;
   bool fractionSlots = false;
   std::string integer, fraction;
   for (size_t i = 0; i < buffer.size() && i < mask_.size(); ++i) {
     if (!editable(i)) continue;
     const char ch = buffer[i];
-    if (ch == '-') negative = true;
     if (point_ != npos && i > point_) {
-      // A blank decimal counts as 0 in its place.
-      fraction += isDigit(ch) ? ch : '0';
       fractionSlots = true;
+      fraction += isDigit(ch) && stage != Stage::Stopped ? ch : '0';
     } else if (isDigit(ch)) {
-      integer += ch;
+      if (stage == Stage::Lead) stage = Stage::Digits;
+      if (stage == Stage::Digits) integer += ch;
+    } else if (stage == Stage::Digits) {
+      stage = Stage::Stopped;
+    } else if (stage == Stage::Lead && ch == '-') {
+      negative = true;
     }
   }
   std::string text = negative ? "-" : "";

@@ -47,8 +47,7 @@ Value fnAlert(Args& a) {
 }
 
 Value fnTone(Args& a) {
-  TerminalLock lock(currentTerminal());
-  if (lock) lock.terminal()->ops.Tone(lock.terminal(), a.number(1), a.number(2));
+  tone(a.number(1), a.number(2));
   return Value();
 }
 
@@ -69,3 +68,14 @@ std::vector<FunctionDef> keyFunctions() {
 }
 
 }  // namespace rt::detail
+
+namespace rt {
+
+void tone(double frequency, double durationTicks) {
+  detail::TerminalLock lock(currentTerminal());
+  if (lock) lock.terminal()->ops.Tone(lock.terminal(), frequency, durationTicks);
+}
+
+void errorTone() { tone(220, 1); }
+
+}  // namespace rt

@@ -36,6 +36,11 @@ int& defaultEventMask();         // kEventKeyboard at start
 // The cancel keys that a key read honours while SET CANCEL is on.
 constexpr int kKeyAltC = 302;
 constexpr int kKeyCtrlBreak = 256;
+// A tone through the current terminal's driver (TONE); returns when it has ended.
+void tone(double frequency, double durationTicks);
+// The error tone: a short low tone for a key that cannot be obeyed, such as leaving
+// a field that holds no valid value.
+void errorTone();
 // An idle task runs one at a time, in turn, at idle steps. The handle takes it out
 // again; release() it to keep it for good.
 EntryHandle addIdleTask(std::function<void()> task);

@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "A,C,2,0,,5,20,,aa^B,C,2,0,,6,20,,bb",
                    {'x', 'y', 'z', 'w'},
                    "xy^zw^"},
+        // The separator typed into a field would split the result: every field
+        // refuses it, whatever its picture takes.
+        ResultCase{"SeparatorIsRefusedInEveryField",
+                   "A,C,4,0,,5,20,,ab^B,X,0,0,@X,6,20,,cd",
+                   {'^', 'x', kTab, '^', 'y', kCtrlW},
+                   "xb  ^yd^"},
         ResultCase{"EscKeepsTheOldValueOfTheFieldBeingEdited",
                    "A,C,3,0,,5,20,,aaa^B,C,3,0,,6,20,,bbb",
                    {'x', kTab, 'y', kEsc},

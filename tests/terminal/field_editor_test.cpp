@@ -249,5 +249,68 @@ TEST_F(FieldTest, LoopWaitsForKeysWithIdleSteps) {
   EXPECT_EQ(platform.waits, 3);
 }
 
+// ---------------------------------------------------------------------------
+// Pictures taken apart once, fields that scroll, and dates that are no date.
+
+TEST_F(FieldTest, EachFieldTakesItsPictureApartOnce) {
+  const size_t before = rt::FieldPicture::decodeCount();
+  addField(2, 10, rt::Value::text("abcd"), "@!K");
+  addField(3, 10, rt::Value::integer(7), "@Z 999");
+  // Focus comes and goes on both, with undo, Esc and values written back.
+  edit({'x', kTab, '5', kShiftTab, 'y', kCtrlU, kDown, kUp, kTab, kEsc});
+  EXPECT_EQ(rt::FieldPicture::decodeCount() - before, 2u);
+  EXPECT_EQ(valueOf(0), "C:X   ");
+  EXPECT_EQ(valueOf(1), "N:5");
+}
+
+TEST_F(FieldTest, ScrollingFieldKeepsTheCursorInItsColumns) {
+  addField(4, 10, rt::Value::text("abcdefghij"), "@S5");
+  EXPECT_EQ(rt::headless::rowText(4).substr(8, 9), "  abcde  ");
+  std::vector<std::pair<std::string, int>> seen;  // the field's columns, the cursor's column
+  const auto look = [&] {
+    seen.emplace_back(rt::headless::rowText(4).substr(10, 5), rt::cursorCol());
+  };
+  const std::vector<int> keys{kEnd, kLeft, kLeft, kLeft, kLeft, kLeft, kHome, kCtrlW};
+  size_t next = 0;
+  rt::headless::setKeySource([&]() -> int {
+    look();
+    if (next < keys.size()) return keys[next++];
+    throw KeysRanOut{};
+  });
+  edit({});
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"abcde", 10},
+                                                            {"fghij", 14},
+                                                            {"fghij", 13},
+                                                            {"fghij", 12},
+                                                            {"fghij", 11},
+                                                            {"fghij", 10},
+                                                            {"efghi", 10},
+                                                            {"abcde", 10}}));
+  EXPECT_EQ(rt::headless::rowText(4).substr(8, 9), "  abcde  ");
+}
+
+// An invalid date: every key that would leave the field sounds the error tone and
+// keeps the user in it; Esc leaves it with the date as it was.
+TEST_F(FieldTest, InvalidDateRefusesEveryWayOutButEsc) {
+  struct TonePlatform : rt::PortablePlatform {
+    void tone(double, double) override { ++tones; }
+    int tones = 0;
+  } platform;
+  rt::Platform* previous = &rt::platform();
+  rt::setPlatform(&platform);
+  for (int key : {kEnter, kPgDn, kCtrlW, kPgUp, kTab}) {
+    fields_.clear();
+    values_->clear();
+    platform.tones = 0;
+    addField(2, 10, date(2024, 3, 15));
+    addField(3, 10, rt::Value::text("next"));
+    edit({'1', '3', key, kEsc});  // 13/15/24 is no date
+    EXPECT_EQ(platform.tones, 1) << key;
+    EXPECT_EQ(valueOf(0), "D:20240315") << key;
+    EXPECT_EQ(shown(0), "03/15/24") << key;
+  }
+  rt::setPlatform(previous);
+}
+
 }  // namespace
 }  // namespace field_test

@@ -15,9 +15,10 @@
 namespace field_test {
 
 // Console key codes the tests press.
-constexpr int kHome = 1, kPgDn = 3, kRight = 4, kUp = 5, kEnd = 6, kDel = 7, kBackspace = 8,
-              kTab = 9, kEnter = 13, kPgUp = 18, kLeft = 19, kIns = 22, kCtrlW = 23, kDown = 24,
-              kCtrlY = 25, kEsc = 27, kCtrlHome = 29, kShiftTab = 271;
+constexpr int kHome = 1, kCtrlRight = 2, kPgDn = 3, kRight = 4, kUp = 5, kEnd = 6, kDel = 7,
+              kBackspace = 8, kTab = 9, kEnter = 13, kPgUp = 18, kLeft = 19, kCtrlT = 20,
+              kCtrlU = 21, kIns = 22, kCtrlW = 23, kDown = 24, kCtrlY = 25, kCtrlLeft = 26,
+              kEsc = 27, kCtrlHome = 29, kCtrlBackspace = 127, kShiftTab = 271;
 
 // Thrown by the key source when a test's keys are used up: the loop waits for keys
 // without limit, so a form that does not end must fail the test, not hang it.
@@ -77,10 +78,11 @@ class FieldTest : public TerminalTest {
 
   std::string valueOf(size_t field) const { return describe((*values_)[field]); }
 
-  // What the screen shows where the field is.
+  // What the screen shows where the field is, in the columns the field takes.
   std::string shown(size_t field) const {
     const rt::EntryField& f = fields_[field];
-    return rt::headless::rowText(f.row()).substr(static_cast<size_t>(f.col()), f.buffer().size());
+    return rt::headless::rowText(f.row()).substr(static_cast<size_t>(f.col()),
+                                                 f.picture().columns());
   }
 
   uint8_t colourAt(int row, int col) const {
