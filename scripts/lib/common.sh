@@ -203,13 +203,6 @@ zemra_run_ctest() {
     n_total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$summary")
     ZEMRA_PASSED=$((ZEMRA_PASSED + n_total - n_failed))
     ZEMRA_FAILED=$((ZEMRA_FAILED + n_failed))
-    # A Wine test that failed and then passed on its second try counts as passed, but
-    # is named, so that a test turning flaky does not go unseen.
-    if ((rc == 0)); then
-      grep -E '\*\*\*(Failed|Exception|Timeout)' "$log" |
-        sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+).*/\1/' |
-        while read -r name; do zemra_log "needed a second try: $name"; done || true
-    fi
   elif grep -q 'No tests were found' "$log"; then
     zemra_log "the $what run found no test"
   else
