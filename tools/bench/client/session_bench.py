@@ -17,7 +17,9 @@
       client and for two floors answering each block from a 10 ms timer: the bare
       floor answers at once, the session floor first repaints its whole 80 x 25
       window by colour runs. The three are served in turn block by block in one run.
-      Goal: the client's median at most 1.2 times the session floor's.
+      Goal: the client's median at most 1.2 times the session floor's. With
+      --whole-floor a third floor takes its turn too: the session floor with the
+      rest of a client's required work (session_floor.cpp, "whole").
   session_bench.py key-latency [--keys 150]
       Time inside the client from the dispatch of WM_KEYDOWN to the send call of its
       key line, per key press, from zclient_bench.exe (zclient.exe with measuring
@@ -216,6 +218,7 @@ def idle_cpu(args):
 
 
 FLOORS = ("bare floor", "session floor")
+FLOOR_WORDS = {"bare floor": ["bare"], "session floor": [], "whole floor": ["whole"]}
 
 
 class RoundTripServer(termserver.Server):
@@ -227,9 +230,9 @@ class RoundTripServer(termserver.Server):
 
     def __init__(self, scenario, floor_listeners, blocks):
         super().__init__(scenario, login_port=0, recorder=termserver.Recorder(quiet=True))
-        self.floor_listeners = floor_listeners  # name -> listening socket
+        self.floor_listeners = floor_listeners  # name -> listening socket, in turn order
         self.blocks = blocks
-        self.samples = {name: [] for name in ("zclient",) + FLOORS}
+        self.samples = {name: [] for name in ["zclient"] + list(floor_listeners)}
 
     def _await_key_line(self, sock, pending):
         stop = time.monotonic() + self.LINE_WAIT
@@ -247,11 +250,11 @@ class RoundTripServer(termserver.Server):
     def _step_round_trip(self, step):
         self._reader.stop()  # the key lines are read here, as they come
         floors = []
-        for name in FLOORS:
-            self.floor_listeners[name].settimeout(30)
-            floors.append(self.floor_listeners[name].accept()[0])
+        for listener in self.floor_listeners.values():
+            listener.settimeout(30)
+            floors.append(listener.accept()[0])
         peers = [("zclient", self._terminal, bytearray())] + [
-            (name, sock, bytearray()) for name, sock in zip(FLOORS, floors)]
+            (name, sock, bytearray()) for name, sock in zip(self.floor_listeners, floors)]
         warmup = step.get("warmup", 20)
         # Each block goes out at a random point of a 10 ms tick: served in strict turn,
         # one peer's answer would come at its own tick and the other's block would
@@ -288,7 +291,7 @@ def round_trip(args):
                          for command in variant + [{"blk": "WVT_KEY(999)"}])
               for variant in screens()]
     listeners = {}
-    for name in FLOORS:
+    for name in FLOORS + (("whole floor",) if args.whole_floor else ()):
         listeners[name] = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listeners[name].bind(("127.0.0.1", 0))
         listeners[name].listen(1)
@@ -300,8 +303,10 @@ def round_trip(args):
     thread.start()
     floors = [run.zemra_e2e.WineApp(floor_exe(),
                                     ["answer", "127.0.0.1", listeners[name].getsockname()[1]] +
-                                    (["bare"] if name == "bare floor" else []),
-                                    debug=False).start() for name in FLOORS]
+                                    FLOOR_WORDS[name],
+                                    # the font size that run.ZClient gives the client
+                                    env={"ZemraFontSize": "16"},
+                                    debug=False).start() for name in listeners]
     client = run.ZClient(["127.0.0.1", str(server.login_port), "app"], env={"WINEDEBUG": "-all"})
     try:
         thread.join(1800)
@@ -324,7 +329,7 @@ def round_trip(args):
         medians[name] = statistics.median(ordered)
         print(f"  {name:14}{medians[name]:8.2f}{percentile(ordered, 0.99):8.2f}"
               f"{ordered[-1]:8.2f}")
-    for name, goal in zip(FLOORS, ("", " (goal <= 1.2)")):
+    for name, goal in zip(listeners, ("", " (goal <= 1.2)", "")):
         print(f"  client median / {name} median = {medians['zclient'] / medians[name]:.2f}"
               f"{goal}")
     if args.samples:
@@ -463,6 +468,8 @@ def main():
     trip = sub.add_parser("round-trip")
     trip.add_argument("--blocks", type=int, default=1000)
     trip.add_argument("--samples", help="write every time (ms), in order, to this file")
+    trip.add_argument("--whole-floor", action="store_true",
+                      help="a third floor with all of a client's required work")
     keys = sub.add_parser("key-latency")
     keys.add_argument("--keys", type=int, default=150)
     memory = sub.add_parser("resources")

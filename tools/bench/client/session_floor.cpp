@@ -16,6 +16,12 @@
 //       repainted through WM_PAINT by runs of equally coloured cells, one ExtTextOutA
 //       per run, in the console's font; the screens are those of session_bench.py,
 //       two in turn. With "bare": no repaint. Ends when the peer closes.
+//       With "whole": the repaint and the rest of what a client does for each block
+//       and between blocks: the idle work above (tooltip tool, four timers, the pump
+//       at each 1 ms tick), the three trace lines on the debug channel before and the
+//       one after the answer, the caret request and placement after the repaint, and
+//       the wait for the socket to be writable before the send. It tells how much of
+//       the client's round trip is work that no client can leave out.
 // winsock2.h before windows.h.
 // clang-format off
 #include <winsock2.h>
@@ -39,6 +45,9 @@ constexpr int kCols = 80;
 SOCKET peer = INVALID_SOCKET;  // the terminal connection (answer) or the idle pair's end
 std::string pending;           // bytes after the last block end marker
 bool repaints = false;         // answer: repaint before each answer
+bool whole = false;            // answer: all of a client's work for each block
+int blocksAnswered = 0;
+constexpr UINT kCaretRequest = WM_USER + 1;
 HWND floorWindow = nullptr;
 HFONT font = nullptr;
 int cellWidth = 8;
@@ -115,6 +124,48 @@ void repaintWholeWindow() {
   UpdateWindow(floorWindow);
 }
 
+void trace(const char* format, int number) {
+  char line[96];
+  std::snprintf(line, sizeof line, format, number);
+  OutputDebugStringA(line);
+}
+
+// Waits until the socket takes bytes, as a send after a writability wait does.
+void waitWritable() {
+  fd_set writable;
+  FD_ZERO(&writable);
+  FD_SET(peer, &writable);
+  select(0, nullptr, &writable, nullptr, nullptr);
+}
+
+// The caret at a cell, shown; made once, while the window has the focus.
+bool caretMade = false;
+void placeCaret(HWND window) {
+  if (!caretMade) {
+    if (GetFocus() != window) return;
+    caretMade = CreateCaret(window, nullptr, cellWidth, cellHeight / 4);
+    if (!caretMade) return;
+  }
+  SetCaretPos(0, cellHeight * 24 + cellHeight - cellHeight / 4);
+  ShowCaret(window);
+}
+
+void answerOne() {
+  ++blocksAnswered;
+  if (whole) {
+    trace("if INetDataReady( commSocket,100 ) >= 0   %d   0", 1);
+    trace("Client:   %d   SCR   0", blocksAnswered * 2 - 1);
+  }
+  if (repaints) repaintWholeWindow();
+  if (whole) {
+    SendMessageA(floorWindow, kCaretRequest, 0, 0);
+    trace("Client:   %d   SCR   1", blocksAnswered * 2 - 1);
+    waitWritable();
+  }
+  send(peer, kKeyLine, static_cast<int>(std::strlen(kKeyLine)), 0);
+  if (whole) trace("Client:   %d   BLK", blocksAnswered * 2);
+}
+
 // Reads what the socket holds without waiting; answers each complete block. False
 // when the peer closed or the connection failed.
 bool answerBlocks() {
@@ -135,8 +186,7 @@ bool answerBlocks() {
     pending.append(chunk, static_cast<size_t>(n));
     for (size_t end; (end = pending.find(kMarker)) != std::string::npos;) {
       pending.erase(0, end + std::strlen(kMarker));
-      if (repaints) repaintWholeWindow();
-      send(peer, kKeyLine, static_cast<int>(std::strlen(kKeyLine)), 0);
+      answerOne();
     }
   }
 }
@@ -166,8 +216,13 @@ LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   switch (message) {
     case WM_TIMER:
       if (mode == Mode::Idle && wParam == 5001) checkReadiness();
-      if (mode == Mode::Idle && wParam == 5002) pumpOnce();
-      if ((mode == Mode::Answer || mode == Mode::BareAnswer) && !answerBlocks()) PostQuitMessage(0);
+      if ((mode == Mode::Idle || whole) && wParam == 5002) pumpOnce();
+      if ((mode == Mode::Answer || mode == Mode::BareAnswer) && wParam == 5001 && !answerBlocks()) {
+        PostQuitMessage(0);
+      }
+      return 0;
+    case kCaretRequest:
+      placeCaret(window);
       return 0;
     case WM_PAINT:
       if (mode == Mode::Answer) {
@@ -185,15 +240,18 @@ LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 // The console's font request: "Courier New" (the prefix maps it to the OEM font) at
-// the height the client picks for the desktop's width, OEM character set.
+// the height the client takes from ZemraFontSize or else picks for the desktop's
+// width, OEM character set.
 void makeFont() {
+  const char* size = std::getenv("ZemraFontSize");
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = width >= 1280   ? 28
                      : width >= 1200 ? 22
                      : width >= 1000 ? 18
                      : width >= 800  ? 16
                                      : 15;
-  font = CreateFontA(height, 0, 0, 0, 0, FALSE, FALSE, FALSE, OEM_CHARSET, OUT_DEFAULT_PRECIS,
+  const int chosen = size && std::atoi(size) > 0 ? std::atoi(size) : height;
+  font = CreateFontA(chosen, 0, 0, 0, 0, FALSE, FALSE, FALSE, OEM_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, 0, FF_MODERN | FIXED_PITCH, "Courier New");
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
@@ -272,7 +330,8 @@ SOCKET idleConnection(SOCKET& other) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: session_floor idle SECONDS [bare] | answer ADDRESS PORT [bare]\n");
+  std::fprintf(stderr,
+               "usage: session_floor idle SECONDS [bare] | answer ADDRESS PORT [bare|whole]\n");
   return 2;
 }
 
@@ -302,6 +361,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SetTimer(nullptr, kEnd, static_cast<UINT>(std::atof(__argv[2]) * 1000), nullptr);
   } else if (name == "answer" && __argc >= 4) {
     const bool bare = __argc >= 5 && std::strcmp(__argv[4], "bare") == 0;
+    whole = __argc >= 5 && std::strcmp(__argv[4], "whole") == 0;
     mode = bare ? Mode::BareAnswer : Mode::Answer;
     repaints = !bare;
     peer = connectTo(inet_addr(__argv[2]), htons(static_cast<u_short>(std::atoi(__argv[3]))));
@@ -309,6 +369,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     makeFont();
     floorWindow = makeWindow(instance);
     SetTimer(floorWindow, 5001, 10, nullptr);
+    if (whole) {
+      addTooltip(floorWindow, instance);
+      SetTimer(floorWindow, 5002, 1, nullptr);
+      SetTimer(floorWindow, 5020, 5000, nullptr);
+      SetTimer(floorWindow, 5010, 3000, nullptr);
+    }
   } else {
     return usage();
   }
