@@ -91,11 +91,18 @@ std::string formText(const rt::Value& v) {
 
 std::string traceLine(std::span<const rt::Value> values) {
   std::string line;
+  // Room for a usual line at once (every screen command writes two), instead of
+  // growing it piece by piece.
+  line.reserve(64);
   const size_t count = std::min<size_t>(values.size(), kMaxTraceValues);
   for (size_t i = 0; i < count; ++i) {
     if (values[i].isNil()) continue;
     if (i > 0) line += kSeparator;
-    line += traceText(values[i]);
+    if (values[i].isText()) {
+      line += values[i].asText();  // without the copy that traceText returns
+    } else {
+      line += traceText(values[i]);
+    }
   }
   return line;
 }

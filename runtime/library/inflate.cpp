@@ -7,13 +7,38 @@
 
 namespace rt {
 
+namespace {
+
+// The inflate state of the calling thread, made once and reset for each stream: a
+// state made and ended per stream costs two allocations (the state and zlib's
+// 32 KiB window) and their release for every plane of every screen command.
+class Inflater {
+ public:
+  Inflater() : ready_(inflateInit(&stream_) == Z_OK) {}
+  ~Inflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  // The state, reset for a new stream; none when zlib could not make it.
+  z_stream* fresh() { return ready_ && inflateReset(&stream_) == Z_OK ? &stream_ : nullptr; }
+
+ private:
+  z_stream stream_{};
+  bool ready_;
+};
+
+}  // namespace
+
 std::optional<std::string> inflateStream(std::string_view data, size_t limit) {
   return inflateStream(data, limit, limit);
 }
 
 std::optional<std::string> inflateStream(std::string_view data, size_t limit, size_t keep) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return std::nullopt;
+  thread_local Inflater inflater;
+  z_stream* const state = inflater.fresh();
+  if (!state) return std::nullopt;
+  z_stream& stream = *state;
   std::string out;
   size_t total = 0;  // inflated so far, kept or not
   size_t consumed = 0;
@@ -38,7 +63,6 @@ std::optional<std::string> inflateStream(std::string_view data, size_t limit, si
     if (out.size() < keep) out.append(chunk, std::min(produced, keep - out.size()));
     if (status == Z_OK && produced == 0 && stream.avail_in == 0) status = Z_BUF_ERROR;  // cut
   }
-  inflateEnd(&stream);
   if (status != Z_STREAM_END) return std::nullopt;
   return out;
 }

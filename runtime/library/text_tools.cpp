@@ -40,6 +40,13 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
     if (maxPieces > 0) pieces.emplace_back(text);
     return pieces;
   }
+  // The pieces are counted first, so the list is made once instead of growing.
+  size_t count = 1;
+  for (size_t at = text.find(separator); at != std::string_view::npos && count < maxPieces;
+       at = text.find(separator, at + separator.size())) {
+    ++count;
+  }
+  pieces.reserve(std::min(count, maxPieces));
   size_t pos = 0;
   while (pieces.size() < maxPieces) {
     const size_t at = text.find(separator, pos);

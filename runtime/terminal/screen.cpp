@@ -10,6 +10,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/core/settings.h"
 #include "runtime/library/text_tools.h"
@@ -33,18 +36,27 @@ union RunBuffer {
 };
 
 // Stores `count` cells of one row from column `col` on through the table's PutRun,
-// cell i made by cellAt(i).
-template <typename CellAt>
-void storeRun(Terminal* t, int row, int col, int count, CellAt cellAt) {
+// the cells made a piece at a time: fill(cells, first, n) writes cells first to
+// first + n - 1 of the run into cells[0] to cells[n - 1].
+template <typename Fill>
+void storeFilledRun(Terminal* t, int row, int col, int count, Fill fill) {
   RunBuffer chunk;
   for (int done = 0; done < count; done += kRunChunk) {
     const int n = std::min(count - done, kRunChunk);
-    // A restore makes every cell of the screen here: unrolled, the loop costs about
-    // two thirds of the instructions per cell.
-#pragma GCC unroll 8
-    for (int i = 0; i < n; ++i) chunk.cells[i] = cellAt(done + i);
+    fill(chunk.cells, done, n);
     t->ops.PutRun(t, row, col + done, chunk.cells, n);
   }
+}
+
+// The same with cell i of the run made by cellAt(i).
+template <typename CellAt>
+void storeRun(Terminal* t, int row, int col, int count, CellAt cellAt) {
+  storeFilledRun(t, row, col, count, [&cellAt](ScreenCell* cells, int first, int n) {
+  // A restore makes every cell of the screen here: unrolled, the loop costs about
+  // two thirds of the instructions per cell.
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i) cells[i] = cellAt(first + i);
+  });
 }
 
 // A cell made in one 32-bit word where the layout allows it: a restore makes one
@@ -66,12 +78,41 @@ ScreenCell fourByteCell(const unsigned char* p) {
   return packedCell(static_cast<uint16_t>(p[0] | (p[1] << 8)), p[2], p[3]);
 }
 
-// The restore of a rectangle from `available` source cells, cell i made by
-// cellAt(i), row by row. The rectangle is clamped to the screen and a reversed pair
-// swapped; a short source ends the restore at its last cell.
-template <typename CellAt>
-void restoreFrom(Terminal* t, int top, int left, int bottom, int right, size_t available,
-                 CellAt cellAt) {
+// Cells made from a character plane and a colour plane, one byte of each per cell,
+// the attribute 0: out[i] from characters[i] and colours[i]. A full-screen restore
+// makes two thousand of them; with SSE2, sixteen at a time.
+void packPlanes(const unsigned char* characters, const unsigned char* colours, ScreenCell* out,
+                size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  static_assert(sizeof(ScreenCell) == 4 && offsetof(ScreenCell, colour) == 2 &&
+                offsetof(ScreenCell, attribute) == 3);
+  // Each cell's four bytes: character, 0 (its high byte), colour, 0 (the attribute).
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters + i));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i));
+    const __m128i cLow = _mm_unpacklo_epi8(c, zero);
+    const __m128i cHigh = _mm_unpackhi_epi8(c, zero);
+    const __m128i aLow = _mm_unpacklo_epi8(a, zero);
+    const __m128i aHigh = _mm_unpackhi_epi8(a, zero);
+    auto* to = reinterpret_cast<__m128i*>(out + i);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(cLow, aLow));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(cLow, aLow));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(cHigh, aHigh));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(cHigh, aHigh));
+  }
+#endif
+  for (; i < n; ++i) out[i] = packedCell(characters[i], colours[i], 0);
+}
+
+// The restore of a rectangle from `available` source cells, row by row; fill(cells,
+// first, n) makes source cells first to first + n - 1. The rectangle is clamped to
+// the screen and a reversed pair swapped; a short source ends the restore at its
+// last cell.
+template <typename Fill>
+void restoreFilled(Terminal* t, int top, int left, int bottom, int right, size_t available,
+                   Fill fill) {
   clampPair(top, bottom, t->rows - 1);
   clampPair(left, right, t->cols - 1);
   const size_t width = static_cast<size_t>(right - left + 1);
@@ -79,9 +120,22 @@ void restoreFrom(Terminal* t, int top, int left, int bottom, int right, size_t a
   for (int r = top; r <= bottom && done < available; ++r) {
     const int count = static_cast<int>(std::min(width, available - done));
     // Each row goes through the table as one run: the driver sees every store.
-    storeRun(t, r, left, count, [cellAt, done](int i) { return cellAt(done + i); });
+    storeFilledRun(t, r, left, count, [&fill, done](ScreenCell* cells, int first, int n) {
+      fill(cells, done + static_cast<size_t>(first), n);
+    });
     done += static_cast<size_t>(count);
   }
+}
+
+// The same with source cell i made by cellAt(i).
+template <typename CellAt>
+void restoreFrom(Terminal* t, int top, int left, int bottom, int right, size_t available,
+                 CellAt cellAt) {
+  restoreFilled(t, top, left, bottom, right, available,
+                [&cellAt](ScreenCell* cells, size_t first, int n) {
+#pragma GCC unroll 8
+                  for (int i = 0; i < n; ++i) cells[i] = cellAt(first + static_cast<size_t>(i));
+                });
 }
 
 int colourOr(const Terminal* t, int colour) {
@@ -209,8 +263,10 @@ void restorePlanes(Terminal* t, int top, int left, int bottom, int right,
   }
   const auto* c = reinterpret_cast<const unsigned char*>(characters.data());
   const auto* a = reinterpret_cast<const unsigned char*>(colours.data());
-  restoreFrom(t, top, left, bottom, right, characters.size(),
-              [c, a](size_t i) { return packedCell(c[i], a[i], 0); });
+  restoreFilled(t, top, left, bottom, right, characters.size(),
+                [c, a](ScreenCell* cells, size_t first, int n) {
+                  packPlanes(c + first, a + first, cells, static_cast<size_t>(n));
+                });
 }
 
 void consoleOut(Terminal* t, std::string_view text) {

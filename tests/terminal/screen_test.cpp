@@ -123,9 +123,24 @@ TEST_P(RestorePlanes, RestoresWhatTheInterleavedBufferRestores) {
   EXPECT_NE(t->cells, before);
 }
 
+// `count` bytes that go through every byte value, each plane in its own order.
+std::string everyByte(size_t count, unsigned step, unsigned offset) {
+  std::string bytes(count, '\0');
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i * step + offset) & 0xFF);
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, RestorePlanes,
     ::testing::Values(
+        // Cells are made many at a time: whole screens, rows that are no multiple of
+        // the batch, and planes that end inside a batch.
+        PlanesCase{"WholeScreenOfEveryByte", 0, 0, 24, 79, everyByte(2000, 1, 0),
+                   everyByte(2000, 7, 200), true},
+        PlanesCase{"RowsWiderThanABatchWithATail", 5, 3, 7, 39, everyByte(111, 3, 128),
+                   everyByte(111, 5, 17), true},
+        PlanesCase{"ShortPlanesEndInsideABatch", 0, 0, 1, 79, everyByte(100, 1, 250),
+                   everyByte(100, 1, 3), true},
         PlanesCase{"OneRow", 2, 10, 2, 14, "abcde", "\x1F\x2E\x3D\x4C\x5B", true},
         PlanesCase{"RowsOfARectangle", 1, 3, 3, 5, "abcdefghi", "123456789", true},
         PlanesCase{"MoreColoursThanCharacters", 2, 0, 2, 3, "wxyz", "ABCDEFG", true},

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Instruction counts of applying a full-screen SCR command against the bare zlib
 # inflate of its two planes, measured side by side with callgrind in one host build
-# without sanitizers (build/bench). Goal: apply / inflate <= 1.25.
+# without sanitizers (build/bench). Goal: apply / inflate <= 1.15.
 #   tools/bench/client/scr_apply.sh [count]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 count="${1:-200}"
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMRA_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target scr_apply_bench -j4 >/dev/null
+cmake --build "$build" --target scr_apply_bench -j3 >/dev/null
 bench="$build/tools/bench/client/scr_apply_bench"
 "$bench" apply "$count"
 "$bench" inflate "$count"
@@ -25,5 +25,5 @@ inflate=$(collected inflate benchInflate)
 awk -v a="$apply" -v i="$inflate" -v n="$count" 'BEGIN {
   printf "apply:   %d instructions per SCR command\n", a / n
   printf "inflate: %d instructions per pair of planes\n", i / n
-  printf "apply / inflate = %.3f (goal <= 1.25)\n", a / i
+  printf "apply / inflate = %.3f (goal <= 1.15)\n", a / i
 }'

@@ -3,17 +3,23 @@
 
   session_bench.py idle-cpu   [--seconds 30] [--rounds 3]
       CPU time of zclient.exe and of the prefix's wineserver during an idle session
-      with the clock on, read from /proc, against the floor: session_floor.exe with
-      the session's four timers and an empty message loop, on the same prefix. The
-      two run in turn, never together (they share the wineserver), in --rounds slices
-      each of --seconds in all. Goal: client plus wineserver at most 1.5 times the
-      floor's.
+      with the clock on, read from /proc, against two floors on the same prefix:
+      the bare floor (session_floor.exe idle ... bare: the session's four timers and
+      an empty message loop) and the session floor (the same with what every client
+      does idle: the tooltip tool subclassing the window, the readiness check of a
+      connected socket at each 10 ms tick, the key read's pump at each 1 ms tick).
+      The three run in turn, never together (they share the wineserver), in
+      --rounds slices each of --seconds in all. Goal: client plus wineserver at most
+      1.2 times the session floor's.
   session_bench.py round-trip [--blocks 1000] [--samples FILE]
       Time from the server sending a block (a full-screen SCR and a BLK that calls
       WVT_KEY(999)) to the server receiving the key line "999", per block, for the
-      client and for the floor (session_floor.exe answering each block from a 10 ms
-      timer), the two served in turn block by block in one run. Goal: the client's
-      median at most 1.2 times the floor's.
+      client and for two floors answering each block from a 10 ms timer: the bare
+      floor answers at once, the session floor first repaints its whole 80 x 25
+      window by colour runs. The three are served in turn block by block in one run.
+      Goal: the client's median at most 1.2 times the session floor's. With
+      --whole-floor a third floor takes its turn too: the session floor with the
+      rest of a client's required work (session_floor.cpp, "whole").
   session_bench.py key-latency [--keys 150]
       Time inside the client from the dispatch of WM_KEYDOWN to the send call of its
       key line, per key press, from zclient_bench.exe (zclient.exe with measuring
@@ -175,8 +181,9 @@ def idle_client_slice(reading, seconds):
         server.folder.remove()
 
 
-def idle_floor_slice(reading, seconds):
-    floor = run.zemra_e2e.WineApp(floor_exe(), ["idle", seconds + 60], debug=False).start()
+def idle_floor_slice(reading, seconds, bare):
+    floor = run.zemra_e2e.WineApp(floor_exe(), ["idle", seconds + 60] + (["bare"] if bare else []),
+                                  debug=False).start()
     try:
         time.sleep(3)
         reading.measure(floor._proc.pid, seconds)
@@ -185,36 +192,47 @@ def idle_floor_slice(reading, seconds):
 
 
 def idle_cpu(args):
-    client, floor = CpuReading(), CpuReading()
+    readings = {name: CpuReading() for name in ("zclient.exe", "bare floor", "session floor")}
+    measures = {"zclient.exe": idle_client_slice,
+                "bare floor": lambda reading, seconds: idle_floor_slice(reading, seconds, True),
+                "session floor": lambda reading, seconds: idle_floor_slice(reading, seconds, False)}
     rounds = max(1, args.rounds)
+    names = list(readings)
     for index in range(rounds):
-        slices = [(idle_client_slice, client), (idle_floor_slice, floor)]
-        for measure, reading in slices if index % 2 == 0 else slices[::-1]:
-            measure(reading, args.seconds / rounds)
+        # Each round in another order, so that no one of the three always follows
+        # the same one.
+        for name in names[index % 3:] + names[:index % 3]:
+            measures[name](readings[name], args.seconds / rounds)
     print(f"idle, {rounds} slices of {args.seconds / rounds:.0f} s each in turn "
-          f"({client.elapsed:.1f} s client, {floor.elapsed:.1f} s floor), % of one core:")
+          f"({', '.join(f'{r.elapsed:.1f} s {n}' for n, r in readings.items())}), "
+          f"% of one core:")
     print(f"  {'':14}{'process':>9}{'wineserver':>12}{'together':>10}")
-    for name, reading in (("zclient.exe", client), ("floor", floor)):
+    together = {}
+    for name, reading in readings.items():
+        together[name] = reading.share(reading.process + reading.server)
         print(f"  {name:14}{reading.share(reading.process):9.2f}"
-              f"{reading.share(reading.server):12.2f}"
-              f"{reading.share(reading.process + reading.server):10.2f}")
-    ratio = (client.share(client.process + client.server) /
-             max(floor.share(floor.process + floor.server), 1e-9))
-    print(f"  client / floor, process and wineserver together = {ratio:.2f} (goal <= 1.5)")
+              f"{reading.share(reading.server):12.2f}{together[name]:10.2f}")
+    for floor, goal in (("bare floor", ""), ("session floor", " (goal <= 1.2)")):
+        print(f"  client / {floor}, process and wineserver together = "
+              f"{together['zclient.exe'] / max(together[floor], 1e-9):.2f}{goal}")
+
+
+FLOORS = ("bare floor", "session floor")
+FLOOR_WORDS = {"bare floor": ["bare"], "session floor": [], "whole floor": ["whole"]}
 
 
 class RoundTripServer(termserver.Server):
-    """The test server, whose step "round_trip" serves the client and the floor in turn:
-    one block to one of them, its key line back, then the same to the other."""
+    """The test server, whose step "round_trip" serves the client and the floors in
+    turn: one block to one of them, its key line back, then the same to the next."""
 
     KEY_LINE = b"999" + wire.CRLF
     LINE_WAIT = 10.0
 
-    def __init__(self, scenario, floor_listener, blocks):
+    def __init__(self, scenario, floor_listeners, blocks):
         super().__init__(scenario, login_port=0, recorder=termserver.Recorder(quiet=True))
-        self.floor_listener = floor_listener
+        self.floor_listeners = floor_listeners  # name -> listening socket, in turn order
         self.blocks = blocks
-        self.samples = {"zclient": [], "floor": []}
+        self.samples = {name: [] for name in ["zclient"] + list(floor_listeners)}
 
     def _await_key_line(self, sock, pending):
         stop = time.monotonic() + self.LINE_WAIT
@@ -231,9 +249,12 @@ class RoundTripServer(termserver.Server):
 
     def _step_round_trip(self, step):
         self._reader.stop()  # the key lines are read here, as they come
-        self.floor_listener.settimeout(30)
-        floor, _ = self.floor_listener.accept()
-        peers = [("zclient", self._terminal, bytearray()), ("floor", floor, bytearray())]
+        floors = []
+        for listener in self.floor_listeners.values():
+            listener.settimeout(30)
+            floors.append(listener.accept()[0])
+        peers = [("zclient", self._terminal, bytearray())] + [
+            (name, sock, bytearray()) for name, sock in zip(self.floor_listeners, floors)]
         warmup = step.get("warmup", 20)
         # Each block goes out at a random point of a 10 ms tick: served in strict turn,
         # one peer's answer would come at its own tick and the other's block would
@@ -241,7 +262,8 @@ class RoundTripServer(termserver.Server):
         phase = random.Random(18)
         try:
             for index in range(warmup + step["count"]):
-                for name, sock, pending in peers if index % 2 == 0 else peers[::-1]:
+                turn = index % len(peers)
+                for name, sock, pending in peers[turn:] + peers[:turn]:
                     block = self.blocks[index % len(self.blocks)]
                     sock.settimeout(self.LINE_WAIT)
                     time.sleep(phase.uniform(0, 0.010))
@@ -256,7 +278,8 @@ class RoundTripServer(termserver.Server):
                     if index >= warmup:
                         self.samples[name].append(time.perf_counter() - start)
         finally:
-            floor.close()
+            for sock in floors:
+                sock.close()
 
 
 def percentile(ordered, share):
@@ -267,18 +290,23 @@ def round_trip(args):
     blocks = [wire.block(scenarios.command_bytes(command)
                          for command in variant + [{"blk": "WVT_KEY(999)"}])
               for variant in screens()]
-    floor_listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    floor_listener.bind(("127.0.0.1", 0))
-    floor_listener.listen(1)
+    listeners = {}
+    for name in FLOORS + (("whole floor",) if args.whole_floor else ()):
+        listeners[name] = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listeners[name].bind(("127.0.0.1", 0))
+        listeners[name].listen(1)
     scenario = {"steps": [{"op": "round_trip", "count": args.blocks}], "max_time": 1800}
-    server = RoundTripServer(scenario, floor_listener, blocks)
+    server = RoundTripServer(scenario, listeners, blocks)
     server.bind()
     played = {}
     thread = threading.Thread(target=lambda: played.update(code=server.run()), daemon=True)
     thread.start()
-    floor = run.zemra_e2e.WineApp(floor_exe(), ["answer", "127.0.0.1",
-                                                floor_listener.getsockname()[1]],
-                                  debug=False).start()
+    floors = [run.zemra_e2e.WineApp(floor_exe(),
+                                    ["answer", "127.0.0.1", listeners[name].getsockname()[1]] +
+                                    FLOOR_WORDS[name],
+                                    # the font size that run.ZClient gives the client
+                                    env={"ZemraFontSize": "16"},
+                                    debug=False).start() for name in listeners]
     client = run.ZClient(["127.0.0.1", str(server.login_port), "app"], env={"WINEDEBUG": "-all"})
     try:
         thread.join(1800)
@@ -287,24 +315,27 @@ def round_trip(args):
                              f"{server.recorder.events[-3:]}")
     finally:
         client.stop()
-        floor.kill()
+        for floor in floors:
+            floor.kill()
         client.remove()
-        floor_listener.close()
+        for listener in listeners.values():
+            listener.close()
     print(f"block sent to key line received, {args.blocks} blocks each, served in turn "
           f"(full-screen SCR of {len(blocks[0])} bytes and BLK WVT_KEY(999)), ms:")
     print(f"  {'':14}{'median':>8}{'p99':>8}{'max':>8}")
     medians = {}
-    for name in ("zclient", "floor"):
+    for name in server.samples:
         ordered = sorted(1000 * value for value in server.samples[name])
         medians[name] = statistics.median(ordered)
         print(f"  {name:14}{medians[name]:8.2f}{percentile(ordered, 0.99):8.2f}"
               f"{ordered[-1]:8.2f}")
-    print(f"  client median / floor median = {medians['zclient'] / medians['floor']:.2f} "
-          f"(goal <= 1.2)")
+    for name, goal in zip(listeners, ("", " (goal <= 1.2)", "")):
+        print(f"  client median / {name} median = {medians['zclient'] / medians[name]:.2f}"
+              f"{goal}")
     if args.samples:
         with open(args.samples, "w") as handle:
-            for name in ("zclient", "floor"):
-                handle.write(name + " " + " ".join(f"{1000 * value:.3f}"
+            for name in server.samples:
+                handle.write(name.replace(" ", "_") + " " + " ".join(f"{1000 * value:.3f}"
                                                    for value in server.samples[name]) + "\n")
 
 
@@ -437,6 +468,8 @@ def main():
     trip = sub.add_parser("round-trip")
     trip.add_argument("--blocks", type=int, default=1000)
     trip.add_argument("--samples", help="write every time (ms), in order, to this file")
+    trip.add_argument("--whole-floor", action="store_true",
+                      help="a third floor with all of a client's required work")
     keys = sub.add_parser("key-latency")
     keys.add_argument("--keys", type=int, default=150)
     memory = sub.add_parser("resources")
