@@ -6,7 +6,7 @@ buttons must draw as Wine's button pictures (without its Marlett font they show 
 letters "r", "0" and "1").
 """
 
-from zclient_session import PALETTE, E2ETestCase, Grid, full_screen, main, wait_until
+from zclient_session import PALETTE, E2ETestCase, Grid, full_screen, main
 
 DONE = -9  # F10 ends the session
 BLUE, WHITE = PALETTE[1], PALETTE[15]
@@ -28,13 +28,7 @@ class WindowLookTest(E2ETestCase):
                     "max_time": 60}
         server, client = self.session(scenario)
         self.assertIsNotNone(client.wait_trace(r"^Client:\s+1\s+SCR\s+1$"), "screen not applied")
-
-        def settled():
-            first = client.screenshot()
-            second = client.screenshot()
-            return first if first.data == second.data else None
-
-        image = wait_until(settled, 10, 0.3)
+        image = client.settled_screenshot()
         self.assertIsNotNone(image)
         grid = Grid.fit(image, [BLUE])
         return client, image, grid
