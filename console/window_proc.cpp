@@ -65,8 +65,12 @@ void exitSizeMove(WvtWindow* record) {
 
 // A close request cancels the program unless the notifier refuses it. The program
 // ends at the runtime's next check, after this procedure has returned: ending it here
-// would destroy this window from within its own procedure.
+// would destroy this window from within its own procedure. Until then the close box
+// may be clicked again (the program may be busy in a tone or a block read): while a
+// quit is pending, a further request changes nothing, so the cancel report is written
+// once and the notifier is not asked again.
 void closeRequest(WvtWindow* record) {
+  if (rt::quitRequested()) return;
   if (wvt_RaiseNotifier(record, WVT_NOTIFY_CLOSE) != 0) return;
   rt::settings().cancel = true;
   rt::requestCancel();

@@ -84,33 +84,45 @@ Value fnASize(Args& args) {
 }
 
 // ACLONE copies nested arrays too, keeping their sharing: an array that appears
-// twice (or contains itself) is copied once. Like ARRAY, a copy of more elements in
-// all than the array limit is a "Bound error": arrays that share their elements can
-// be built to hold twice as much with each statement, and copying them would take
-// all memory.
+// twice (or contains itself) is copied once. Like ARRAY, a copy is a "Bound error"
+// when it holds more elements than the array limit, counted as ARRAY counts them:
+// the innermost elements, not the slots that only hold the nested arrays (so
+// ARRAY(10, 10) counts 100, and ACLONE copies whatever ARRAY can make). An element
+// is a slot holding anything but an array still to be copied (a value, or an array
+// copied already), and an empty array counts as one. Without the limit, arrays that
+// share their elements could be built to hold twice as much with each statement,
+// and copying them would take all memory.
 Value fnAClone(Args& args) {
   if (!args[1].isArray()) return Value();
   std::unordered_map<const ArrayData*, ArrayRef> copies;
   std::vector<std::pair<ArrayRef, ArrayRef>> pending;
   size_t elements = 0;
-  bool tooMany = false;
-  auto copyOf = [&](const ArrayRef& source) {
+  auto count = [&](size_t n) {
+    elements += n;
+    return elements > limits().maxArrayLength;
+  };
+  // The copy of source, made (empty, filled below) the first time it is met.
+  auto copyOf = [&](const ArrayRef& source, bool& isNew) {
     auto it = copies.find(source.get());
-    if (it != copies.end()) return it->second;
-    elements += source->size();
-    tooMany = tooMany || elements > limits().maxArrayLength;
-    auto copy = std::make_shared<ArrayData>(tooMany ? 0 : source->size());
+    isNew = it == copies.end();
+    if (!isNew) return it->second;
+    auto copy = std::make_shared<ArrayData>(source->size());
     copies.emplace(source.get(), copy);
     pending.emplace_back(source, copy);
     return copy;
   };
-  const ArrayRef root = copyOf(args[1].asArray());
+  bool isNew = true;
+  const ArrayRef root = copyOf(args[1].asArray(), isNew);
+  bool tooMany = false;
   while (!pending.empty() && !tooMany) {
     auto [source, copy] = std::move(pending.back());
     pending.pop_back();
-    for (size_t i = 0; i < source->size() && i < copy->size(); ++i) {
+    if (source->empty()) tooMany = count(1);
+    for (size_t i = 0; i < source->size() && !tooMany; ++i) {
       const Value& v = (*source)[i];
-      (*copy)[i] = v.isArray() ? Value::array(copyOf(v.asArray())) : v;
+      isNew = false;
+      (*copy)[i] = v.isArray() ? Value::array(copyOf(v.asArray(), isNew)) : v;
+      if (!isNew) tooMany = count(1);
     }
   }
   if (tooMany) return tooLarge(args, "ACLONE");

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "runtime/core/entry_handle.h"
+#include "runtime/core/gc.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
@@ -145,7 +146,11 @@ void idleStep() {
   } guard{k.inIdleStep};
   k.inIdleStep = true;
   platform().idleWait(kIdleSleepMs);
-  if (!k.idleTasks.empty() && !quitRequested()) {
+  if (quitRequested()) return;
+  // A collection that is due runs here, before the task: a modal dialog or menu can
+  // wait for a long time while the program makes no calls that would run it.
+  if (detail::collectionDue()) collectGarbage();
+  if (!k.idleTasks.empty()) {
     // A copy: the task may add or remove tasks while it runs.
     std::function<void()> task = k.idleTasks[k.idleTurn++ % k.idleTasks.size()].run;
     task();

@@ -123,6 +123,8 @@ TEST_F(WindowProcTest, ActivationRaisesNotifierEvents) {
 // WM_CLOSE: a notifier answering a non-zero number keeps the window; otherwise the
 // program is cancelled. The procedure returns first: the "Cancelled at: " lines are
 // written at once, and the program ends at the next call, without exit procedures.
+// A second close before that changes nothing: one report, one notifier event; a
+// refused close leaves nothing pending, so the next one asks the notifier again.
 TEST_F(WindowProcTest, CloseCancelsAfterTheProcedureReturnsUnlessTheNotifierRefuses) {
   struct Case {
     const char* notifier;  // none when null
@@ -147,9 +149,12 @@ TEST_F(WindowProcTest, CloseCancelsAfterTheProcedureReturnsUnlessTheNotifierRefu
     std::string errorOutput;
     rt::setErrorOutput([&errorOutput](std::string_view text) { errorOutput += text; });
 
-    EXPECT_FALSE(endsProgram(WM_CLOSE)) << "nothing ends inside the window procedure";
+    for (int click = 0; click < 2; ++click) {
+      EXPECT_FALSE(endsProgram(WM_CLOSE)) << "nothing ends inside the window procedure";
+    }
     EXPECT_TRUE(IsWindow(console_.window()));
-    EXPECT_EQ(notes, c.notifier ? std::vector<int>{4} : std::vector<int>{});
+    const std::vector<int> asked = c.cancels ? std::vector<int>{4} : std::vector<int>{4, 4};
+    EXPECT_EQ(notes, c.notifier ? asked : std::vector<int>{});
     EXPECT_EQ(rt::settings().cancel, c.cancels);
     EXPECT_EQ(rt::quitRequested(), c.cancels);
     EXPECT_EQ(errorOutput, c.cancels ? "\r\nCancelled at: \r\n" : "");

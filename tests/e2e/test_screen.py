@@ -2,7 +2,7 @@
 
 import re
 
-from zclient_session import PALETTE, E2ETestCase, full_screen, Grid, main, wait_until
+from zclient_session import PALETTE, E2ETestCase, full_screen, Grid, main
 
 DONE = -9  # F10 ends the scenarios below
 BLUE, RED, GREEN, WHITE = PALETTE[1], PALETTE[4], PALETTE[2], PALETTE[15]
@@ -24,14 +24,7 @@ class ScreenTest(E2ETestCase):
         server, client = self.session(scenario)
         pattern = rf"^Client:\s+{screens}\s+SCR\s+1$"
         self.assertIsNotNone(client.wait_trace(pattern), f"SCR {screens} not applied")
-
-        def settled():
-            # The window repaints after the restore; wait until two shots agree.
-            first = client.screenshot()
-            second = client.screenshot()
-            return first if first.data == second.data else None
-
-        image = wait_until(settled, 10, 0.3)
+        image = client.settled_screenshot()  # the window repaints after the restore
         self.assertIsNotNone(image)
         return server, client, image
 

@@ -74,9 +74,11 @@ class SessionTest(E2ETestCase):
         width = window.geometry()[2]
         client.click(width - 12, 12)
         self.assertEqual(self.wait_exit(client, 15), 0)
-        # Innermost first: where the close arrived (the message dispatch of the session
-        # loop or a call-out inside it), down to the entry procedure.
-        self.assertRegex(client.stderr(), r"^\r*\nCancelled at: \S[^\n]*\n(.*\n)*"
+        # One report, innermost first: where the close arrived (the message dispatch of
+        # the session loop or a call-out inside it), down to the entry procedure; every
+        # line between is a call level.
+        level = r"\S+ \(\d+\)(?: in \S+)?\r*\n"
+        self.assertRegex(client.stderr(), r"^\r*\nCancelled at: (?:" + level + r")*"
                                           r"TRMSERVESERVER \(\d+\) in ZCLIENT\r*\n"
                                           r"MAIN \(\d+\) in ZCLIENT\r*\n$")
         self.assertEqual([line for line in client.traces() if "ServeServer" in line], [],

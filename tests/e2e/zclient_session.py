@@ -261,6 +261,17 @@ class ZClient(zemra_e2e.WineApp):
     def screenshot(self, path=None):
         return screenshot(self.window().id, path)
 
+    def settled_screenshot(self, timeout=10):
+        """A screenshot once two shots in a row agree (the window has finished a
+        repaint), or None after the timeout."""
+
+        def settled():
+            first = self.screenshot()
+            second = self.screenshot()
+            return first if first.data == second.data else None
+
+        return wait_until(settled, timeout, 0.3)
+
 
 def window_size(window_id):
     result = subprocess.run(["xwininfo", "-id", str(window_id)], capture_output=True, text=True,

@@ -423,8 +423,13 @@ TEST_F(LibraryTest, ArrayLimitsRaiseBoundError) {
   const char* doubling =
       "a := {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, a := {a, ACLONE(a)}, "
       "a := {a, ACLONE(a)}, a := {a, ACLONE(a)}, a := {a, ACLONE(a)}, a := {a, ACLONE(a)}";
-  const char* cases[] = {"ARRAY(101)", "ARRAY(11, 10)", "a := ARRAY(100), AADD(a, 1)",
-                         "ACLONE({ARRAY(60), ARRAY(60)})", doubling};
+  const char* cases[] = {"ARRAY(101)",
+                         "ARRAY(11, 10)",
+                         "a := ARRAY(100), AADD(a, 1)",
+                         "ACLONE({ARRAY(60), ARRAY(60)})",
+                         "ACLONE({ARRAY(10, 10), 1})",
+                         "ACLONE({ARRAY(100, 0), {}})",
+                         doubling};
   for (const char* text : cases) {
     errors.clear();
     eval(text);
@@ -432,11 +437,27 @@ TEST_F(LibraryTest, ArrayLimitsRaiseBoundError) {
     EXPECT_EQ(errors[0].genCode, kGenBound) << text;
     EXPECT_EQ(errors[0].subCode, 1131) << text;
   }
-  // Within the limit, and with sharing kept: an array that appears twice counts once.
-  errors.clear();
-  EXPECT_EQ(eval("b := ARRAY(90), LEN(ACLONE({b, b, b})[3])").asInteger(), 90);
-  EXPECT_EQ(eval("a := {1, 2, 3}, a := {a, ACLONE(a)}, c := ACLONE(a), c[2][3]").asInteger(), 3);
-  EXPECT_TRUE(errors.empty());
+  // Within the limit: whatever ARRAY makes, ACLONE copies (the slots that hold the
+  // nested arrays do not count), and an array that appears twice counts once.
+  const struct {
+    const char* text;
+    int64_t result;
+  } within[] = {
+      {"LEN(ACLONE(ARRAY(100)))", 100},
+      {"LEN(ACLONE(ARRAY(10, 10))[10])", 10},
+      {"LEN(ACLONE(ARRAY(1, 100))[1])", 100},
+      {"LEN(ACLONE(ARRAY(2, 1, 50))[2][1])", 50},
+      {"LEN(ACLONE(ARRAY(100, 0))[100])", 0},
+      {"LEN(ACLONE({ARRAY(100)})[1])", 100},
+      {"LEN(ACLONE({ARRAY(5, 5), ARRAY(3, 25)})[2][3])", 25},
+      {"b := ARRAY(90), LEN(ACLONE({b, b, b})[3])", 90},
+      {"a := {1, 2, 3}, a := {a, ACLONE(a)}, c := ACLONE(a), c[2][3]", 3},
+  };
+  for (const auto& c : within) {
+    errors.clear();
+    EXPECT_EQ(eval(c.text).asInteger(), c.result) << c.text;
+    EXPECT_TRUE(errors.empty()) << c.text;
+  }
 }
 
 TEST_F(LibraryTest, TextLimitsRaiseStringOverflow) {

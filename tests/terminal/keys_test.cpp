@@ -2,10 +2,14 @@
 // mask, the cancel keys and the script functions of keys.
 #include "runtime/terminal/keys.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/core/calls.h"
 #include "runtime/core/entry_handle.h"
+#include "runtime/core/gc.h"
 #include "runtime/core/requests.h"
 #include "tests/terminal/terminal_fixture.h"
 
@@ -121,6 +125,42 @@ TEST_F(TerminalTest, IdleStepRunsTheTasksInTurn) {
   rt::EntryHandle second = rt::addIdleTask([&] { turns += '2'; });
   for (int i = 0; i < 5; ++i) rt::idleStep();
   EXPECT_EQ(turns, "12121");
+}
+
+// A collection that is due runs in the idle step, before its task; none runs while a
+// quit is pending.
+TEST_F(TerminalTest, IdleStepRunsADueCollectionBeforeTheTask) {
+  rt::collectGarbage();
+  std::vector<std::weak_ptr<rt::ArrayData>> cycles;
+  // Arrays that hold themselves, more than enough to make a collection due.
+  auto makeCycles = [&cycles] {
+    cycles.clear();
+    for (int i = 0; i < 60000; ++i) {
+      rt::Value a = rt::Value::newArray(1);
+      (*a.asArray())[0] = a;
+      cycles.push_back(a.asArray());
+    }
+  };
+  auto freed = [&cycles] {
+    return std::all_of(cycles.begin(), cycles.end(), [](const auto& w) { return w.expired(); });
+  };
+  bool freedWhenTaskRan = false;
+  int runs = 0;
+  rt::EntryHandle task = rt::addIdleTask([&] {
+    ++runs;
+    freedWhenTaskRan = freed();
+  });
+  makeCycles();
+  ASSERT_TRUE(rt::detail::collectionDue());
+  rt::idleStep();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(freedWhenTaskRan);
+
+  makeCycles();
+  rt::requestQuit();
+  rt::idleStep();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(freed());
 }
 
 TEST_F(TerminalTest, IdleTaskHandleTakesItsTaskOut) {

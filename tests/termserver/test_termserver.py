@@ -2,6 +2,7 @@
 
 import json
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -371,6 +372,35 @@ class CommandLineTest(ServerTestCase):
                 kinds = [json.loads(line)["event"] for line in handle]
             self.assertEqual(kinds[0], "listening")
             self.assertEqual(kinds[-1], "exit")
+
+    def test_demo_shows_the_port_it_listens_on(self):
+        # "--port 0" leaves the port to the system: the "Session" box shows that one,
+        # and port=... shows another.
+        for options, shown in (([], None), (["--set", "port=7777"], "7777")):
+            with self.subTest(options=options), tempfile.TemporaryDirectory() as folder:
+                ready = os.path.join(folder, "ready.json")
+                process = subprocess.Popen(
+                    [sys.executable, os.path.join(SERVER_DIR, "termserver.py"), "--port", "0",
+                     "--scenario", "demo", *options, "--ready-file", ready, "--max-time",
+                     "20", "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    self.assertTrue(mini_client.wait_for(lambda: os.path.exists(ready)))
+                    with open(ready) as handle:
+                        port = json.load(handle)["login_port"]
+                    client = mini_client.MiniClient(port).connect_terminal()
+                    screen = b""
+                    for _ in range(7):  # the demo's regions, one block each
+                        for tag, payload in mini_client.commands(client.read_block()):
+                            if tag == "SCR":
+                                screen += mini_client.decode_scr(payload)[4]
+                    client.close()
+                finally:
+                    process.kill()
+                    process.wait()
+                field = re.search(rb"\xb3 Port +(\d+) +\xb3", screen)
+                self.assertIsNotNone(field)
+                self.assertEqual(field.group(1).decode(), shown or str(port))
+                self.assertNotEqual(port, 2011)
 
     def test_listens_on_loopback_only(self):
         run = self.start({"steps": []}, max_time=2)

@@ -50,6 +50,7 @@ import demo_screen
 import wire
 
 DEFAULT_REPLY = "CONNECT;0;{port}"
+LOGIN_PORT = 2011  # the server's login port unless it is told another
 
 
 class ScenarioError(ValueError):
@@ -242,9 +243,11 @@ def _builtin_idle(options):
 
 
 def _builtin_demo(options):
+    # The "Session" box shows the port the client logged in on, unless port=... says
+    # otherwise.
     return demo_screen.scenario(float(options.get("seconds", 600)),
                                 options.get("server", "127.0.0.1"),
-                                options.get("port", "2011"))
+                                options.get("port", str(options["login_port"])))
 
 
 _BUILTINS = {
@@ -261,9 +264,12 @@ def builtin_summaries():
     return [(name, summary) for name, (_, summary) in _BUILTINS.items()]
 
 
-def load(name_or_path, options=None):
-    """A built-in scenario by name, or a scenario file (JSON or a Python literal)."""
-    options = options or {}
+def load(name_or_path, options=None, login_port=LOGIN_PORT):
+    """A built-in scenario by name, or a scenario file (JSON or a Python literal).
+
+    login_port is the port the server listens on for the login, as the built-in
+    scenarios show it."""
+    options = {**(options or {}), "login_port": login_port}
     if name_or_path in _BUILTINS:
         scenario = _BUILTINS[name_or_path][0](options)
     elif os.path.isfile(name_or_path):

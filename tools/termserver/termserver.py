@@ -133,9 +133,9 @@ class KeyReader(threading.Thread):
 class Server:
     def __init__(self, scenario, login_port=2011, terminal_port=0, recorder=None,
                  max_time=None):
-        self.scenario = scenario
         self.recorder = recorder or Recorder()
-        self.max_time = float(max_time if max_time is not None else scenario.get("max_time", 60))
+        self._max_time = max_time
+        self.use(scenario)
         self.login_port = login_port
         self.terminal_port = terminal_port
         self._login_listener = None
@@ -146,6 +146,12 @@ class Server:
         self._deadline = None
 
     # ---- set-up -------------------------------------------------------------------
+
+    def use(self, scenario):
+        """The scenario to play; its max_time counts unless the server was given one."""
+        self.scenario = scenario
+        limit = self._max_time if self._max_time is not None else scenario.get("max_time", 60)
+        self.max_time = float(limit)
 
     def bind(self):
         """Opens both listening sockets; returns (login port, terminal port)."""
@@ -553,9 +559,18 @@ def main(argv=None):
         for name, summary in scenarios.builtin_summaries():
             print(f"{name:14} {summary}")
         return 0
+    # The ports come first: a built-in scenario shows the login port, which "--port 0"
+    # leaves to the system.
+    recorder = Recorder(args.keys_file, args.keys_stdout, args.events_file, args.quiet)
+    server = Server({}, args.port, args.terminal_port, recorder, args.max_time)
+    try:
+        login_port, terminal_port = server.bind()
+    except OSError as error:
+        print(f"termserver: cannot listen: {error}", file=sys.stderr)
+        return 2
     try:
         options = dict(item.split("=", 1) for item in args.set)
-        scenario = scenarios.load(args.scenario, options)
+        scenario = scenarios.load(args.scenario, options, login_port)
     except (scenarios.ScenarioError, wire.WireError, OSError, ValueError) as error:
         print(f"termserver: bad scenario: {error}", file=sys.stderr)
         return 2
@@ -563,13 +578,7 @@ def main(argv=None):
         scenario["reply"] = args.reply
     if args.expect_login is not None:
         scenario["expect_login"] = args.expect_login
-    recorder = Recorder(args.keys_file, args.keys_stdout, args.events_file, args.quiet)
-    server = Server(scenario, args.port, args.terminal_port, recorder, args.max_time)
-    try:
-        login_port, terminal_port = server.bind()
-    except OSError as error:
-        print(f"termserver: cannot listen: {error}", file=sys.stderr)
-        return 2
+    server.use(scenario)
     if args.ready_file:
         temporary = args.ready_file + ".tmp"
         with open(temporary, "w", encoding="utf-8") as handle:
