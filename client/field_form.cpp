@@ -15,6 +15,7 @@
 #include "runtime/library/text_tools.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/field_editor.h"
+#include "runtime/terminal/keys.h"
 #include "runtime/terminal/screen.h"
 
 namespace client {
@@ -121,12 +122,16 @@ rt::Value GETFORM(rt::Args& args) {
   if (records.empty()) return rt::Value::text("");
 
   const std::string screen = rt::saveRect(0, 0, rt::maxRow(), rt::maxCol());
-  rt::clearScreen();
-  std::vector<rt::EntryField> fields;
-  fields.reserve(records.size());
-  for (const rt::ArrayRef& record : records) showField(record, fields);
-  rt::editFields(fields);
-  fields.clear();
+  {
+    // From the moment the form shows until its edit loop ends, every key the user
+    // types is for the form, also one typed while a field is being redrawn.
+    const rt::KeyReadWaiting waiting;
+    rt::clearScreen();
+    std::vector<rt::EntryField> fields;
+    fields.reserve(records.size());
+    for (const rt::ArrayRef& record : records) showField(record, fields);
+    rt::editFields(fields);
+  }
   rt::restoreRect(0, 0, rt::maxRow(), rt::maxCol(), screen);
 
   std::string result;
