@@ -423,8 +423,15 @@ TEST_F(LibraryTest, ArrayLimitsRaiseBoundError) {
   const char* doubling =
       "a := {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, a := {a, ACLONE(a)}, "
       "a := {a, ACLONE(a)}, a := {a, ACLONE(a)}, a := {a, ACLONE(a)}, a := {a, ACLONE(a)}";
-  const char* cases[] = {"ARRAY(101)", "ARRAY(11, 10)", "a := ARRAY(100), AADD(a, 1)",
-                         "ACLONE({ARRAY(60), ARRAY(60)})", doubling};
+  // A splitter that would give more pieces than the limit: every piece or none.
+  const char* cases[] = {"ARRAY(101)",
+                         "ARRAY(11, 10)",
+                         "a := ARRAY(100), AADD(a, 1)",
+                         "ACLONE({ARRAY(60), ARRAY(60)})",
+                         doubling,
+                         "BS_ATOKENS(REPLICATE(';', 100), ';')",
+                         "BS_ATOKENS(REPLICATE('a</E?>', 100), '</E?>')",
+                         "BS_ATOKENS(SPACE(100))"};
   for (const char* text : cases) {
     errors.clear();
     eval(text);
@@ -436,6 +443,8 @@ TEST_F(LibraryTest, ArrayLimitsRaiseBoundError) {
   errors.clear();
   EXPECT_EQ(eval("b := ARRAY(90), LEN(ACLONE({b, b, b})[3])").asInteger(), 90);
   EXPECT_EQ(eval("a := {1, 2, 3}, a := {a, ACLONE(a)}, c := ACLONE(a), c[2][3]").asInteger(), 3);
+  EXPECT_EQ(eval("a := BS_ATOKENS(REPLICATE('a;', 99) + 'z', ';'), STR(LEN(a)) + a[100]").asText(),
+            "       100z");
   EXPECT_TRUE(errors.empty());
 }
 
