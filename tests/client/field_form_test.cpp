@@ -136,11 +136,14 @@ TEST_F(FieldFormTest, FormShowsLabelsAndFieldsOnAClearedScreen) {
   std::vector<uint8_t> colours;
   keySource() = [&] {
     for (int row = 0; row < 25; ++row) rows.push_back(rowText(row));
-    // Label, field being edited, field not edited, an empty cell.
-    colours = {cell(3, 10).colour, cell(3, 20).colour, cell(4, 20).colour, cell(0, 0).colour};
+    // The label and the field being edited, which has a colour pair of its own; the
+    // label and the field not edited, in the default pair; an empty cell.
+    colours = {cell(3, 10).colour, cell(3, 20).colour, cell(4, 10).colour, cell(4, 20).colour,
+               cell(0, 0).colour};
     return kEsc;
   };
-  form("Name,C,5,0,,3,20,,abc^Age,N,3,0,,4,20,,7^Hidden,C,2,0,,6,5,,xy^Edge,C,2,0,,7,10,,zz", {});
+  form("Name,C,5,0,,3,20,GR+/R,abc^Age,N,3,0,,4,20,,7^Hidden,C,2,0,,6,5,,xy^Edge,C,2,0,,7,10,,zz",
+       {});
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[3], std::string(10, ' ') + "Name      abc  " + std::string(55, ' '));
   // A number shows in the width of its default number text, whatever position 3 says.
@@ -151,7 +154,7 @@ TEST_F(FieldFormTest, FormShowsLabelsAndFieldsOnAClearedScreen) {
   // Column 10: the label starts at column 0.
   EXPECT_EQ(rows[7], "Edge      zz" + std::string(68, ' '));
   EXPECT_EQ(rows[0], std::string(80, ' '));
-  EXPECT_EQ(colours, (std::vector<uint8_t>{0x1F, 0x1F, 0x3F, 0x07}));
+  EXPECT_EQ(colours, (std::vector<uint8_t>{0x1F, 0x4E, 0x1F, 0x3F, 0x07}));
 }
 
 TEST_F(FieldFormTest, LaterLabelCoversAnEarlierFieldUntilItIsDrawnAgain) {
