@@ -16,8 +16,11 @@
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
 #include "runtime/core/requests.h"
 #include "runtime/library/inflate.h"
+#include "runtime/library/text_tools.h"
 #include "runtime/terminal/screen.h"
 
 namespace client {
@@ -271,7 +274,13 @@ rt::Value TRMFETCHCOMMAND(rt::Args& args) {
 
 rt::Value STR2A(rt::Args& args) {
   std::string text = args.text(1);
-  const std::vector<std::string> pieces = splitBySeparator(text, args.text(2));
+  const std::string separator = args.text(2);
+  // One piece per separator: more than an array holds is its bound error, and the
+  // text is left as it was.
+  if (!separator.empty() && rt::countPieces(text, separator) - 1 > rt::limits().maxArrayLength) {
+    return rt::arrayTooLarge("STR2A", args);
+  }
+  const std::vector<std::string> pieces = splitBySeparator(text, separator);
   args.setRef(1, rt::Value::text(text));
   rt::Value result = rt::Value::newArray(0);
   for (const std::string& piece : pieces) result.asArray()->push_back(rt::Value::text(piece));

@@ -2,6 +2,7 @@
 // result text.
 #include "client/field_form.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "runtime/library/text_tools.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/field_editor.h"
+#include "runtime/terminal/keys.h"
 #include "runtime/terminal/screen.h"
 
 namespace client {
@@ -42,10 +44,16 @@ enum Position : int {
 
 rt::Value& at(rt::ArrayData& record, Position p) { return record[p - 1]; }
 
-// The text filled with blanks on the right to the width, or cut to it. The server
-// sets the width: every padded value of one form must fit into its result together,
-// so the widths count against the longest text the runtime makes, and one beyond
-// what is left raises the padding's "String overflow" through the error handler.
+// The value's text in the form's result.
+std::string resultText(const rt::Value& value) {
+  return rt::callByName("TRMXTOS", {value}).asText();
+}
+
+// The form's result must be a text the runtime can hold, so each field's value takes
+// its text's length from the room that the result still has (its "^" was taken for
+// it beforehand). The server sets a text field's width, so a width beyond what is
+// left raises the padding's "String overflow" through the error handler before any
+// text is made; any other value beyond it raises the form's own.
 rt::Value paddedText(const std::string& text, const rt::Value& width, size_t& room) {
   const int64_t count = width.asInteger();  // cut toward zero, 64 bits
   if (count <= 0) return rt::Value::text("");
@@ -57,13 +65,22 @@ rt::Value paddedText(const std::string& text, const rt::Value& width, size_t& ro
   return rt::Value::text(rt::padText(text, static_cast<size_t>(count), rt::PadSide::Right));
 }
 
+rt::Value fitted(rt::Value value, size_t& room) {
+  const size_t length = resultText(value).size();
+  if (length > room) {
+    return rt::substituteError(rt::kGenStringOverflow, 1234, "GETFORM", {std::move(value)});
+  }
+  room -= length;
+  return value;
+}
+
 rt::Value initialValue(const std::string& type, const std::string& text, const rt::Value& width,
                        size_t& room) {
   if (type == "C") return paddedText(text, width, room);
-  if (type == "N") return rt::leadingNumber(text);
-  if (type == "D") return rt::Value::date(rt::parseDateText(text));
-  if (type == "L") return rt::Value::logical(text == "T");
-  return rt::Value::text(text);
+  if (type == "N") return fitted(rt::leadingNumber(text), room);
+  if (type == "D") return fitted(rt::Value::date(rt::parseDateText(text)), room);
+  if (type == "L") return fitted(rt::Value::logical(text == "T"), room);
+  return fitted(rt::Value::text(text), room);
 }
 
 std::string orDefault(const std::string& text, const char* fallback) {
@@ -113,27 +130,44 @@ void showField(const rt::ArrayRef& record, std::vector<rt::EntryField>& fields) 
 namespace script {
 
 rt::Value GETFORM(rt::Args& args) {
+  // Counted before anything is split or made, so that field-spec text of a million fields
+  // costs no more than its count.
+  if (args[1].isText() && rt::countPieces(args[1].asText(), "^") > kMaxFormFields) {
+    rt::arrayTooLarge("GETFORM", args);
+    return rt::Value::text("");
+  }
   // The runtime's splitter raises its own argument error for a spec that is no text.
   const rt::Value pieces = rt::callByName("BS_ATOKENS", {args[1], rt::Value::text("^")});
   std::vector<rt::ArrayRef> records;
-  size_t room = rt::limits().maxTextLength;
+  const size_t limit = rt::limits().maxTextLength;
   if (const rt::ArrayRef& list = pieces.asArray()) {
+    size_t room = limit - std::min(list->size(), limit);  // one "^" per field
     for (const rt::Value& piece : *list) records.push_back(fieldRecord(piece.asText(), room));
   }
   if (records.empty()) return rt::Value::text("");
 
   const std::string screen = rt::saveRect(0, 0, rt::maxRow(), rt::maxCol());
-  rt::clearScreen();
-  std::vector<rt::EntryField> fields;
-  fields.reserve(records.size());
-  for (const rt::ArrayRef& record : records) showField(record, fields);
-  rt::editFields(fields);
-  fields.clear();
+  {
+    // From the moment the form shows until its edit loop ends, every key the user
+    // types is for the form, also one typed while a field is being redrawn.
+    const rt::KeyReadWaiting waiting;
+    rt::clearScreen();
+    std::vector<rt::EntryField> fields;
+    fields.reserve(records.size());
+    for (const rt::ArrayRef& record : records) showField(record, fields);
+    rt::editFields(fields);
+  }
   rt::restoreRect(0, 0, rt::maxRow(), rt::maxCol(), screen);
 
+  // What the user typed can be longer than what the fields held (a number of more
+  // digits), so the result is checked as it is built.
   std::string result;
   for (const rt::ArrayRef& record : records) {
-    result += rt::callByName("TRMXTOS", {at(*record, kValue)}).asText();
+    const std::string text = resultText(at(*record, kValue));
+    if (text.size() >= limit - result.size()) {
+      return rt::substituteError(rt::kGenStringOverflow, 1234, "GETFORM", {args[1]});
+    }
+    result += text;
     result += '^';
   }
   return rt::Value::text(std::move(result));

@@ -3,10 +3,20 @@
 // them, puts the screen back and returns the values joined into one text.
 #pragma once
 
+#include <cstddef>
+
 #include "runtime/core/args.h"
 
-namespace client::script {
+namespace client {
+
+// The most fields one form holds: one per cell of the 25 x 80 screen. Field-spec text of more
+// is refused with the array limit's bound error before the screen is touched; a form
+// at the limit costs its program a few hundred kilobytes.
+constexpr size_t kMaxFormFields = 2000;
+
+namespace script {
 
 rt::Value GETFORM(rt::Args& args);
 
-}  // namespace client::script
+}  // namespace script
+}  // namespace client

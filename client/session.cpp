@@ -200,11 +200,15 @@ rt::Value WVT_TIMER(rt::Args& args) {
     case kReceiveTimer:
       callScript("TRMRECEIVESERVER");
       break;
+    // Both keep keys from piling up; the keys already went out in WVT_KEY. A tick
+    // arrives inside the message dispatch of a key read too, before that read takes
+    // the key it dispatched: while a read waits (a form, INKEY with a wait), every
+    // key is the user's answer to it and stays for it.
     case kKeyDrainTimer:
-      rt::inkey(-1);  // keeps keys from piling up; they already went out in WVT_KEY
+      if (!rt::keyReadWaiting()) rt::inkey(-1);
       break;
     case kTypeAheadTimer:
-      rt::keyboardClear();
+      if (!rt::keyReadWaiting()) rt::keyboardClear();
       break;
     case kClockTimer:
       callScript("DISPCLOCK");

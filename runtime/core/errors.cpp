@@ -159,6 +159,16 @@ Value argumentError(std::string_view operation, const Args& args, int subCode) {
   return substituteError(kGenArgument, subCode, operation, std::move(values));
 }
 
+Value arrayTooLarge(std::string_view operation, const Args& args) {
+  ErrorInfo e;
+  e.genCode = kGenBound;
+  e.subCode = 1131;
+  e.operation = std::string(operation);
+  e.arguments.reserve(args.count());
+  for (int i = 1; i <= args.count(); ++i) e.arguments.push_back(args[i]);
+  return raiseError(std::move(e)).substitute;
+}
+
 void writeErrorOutput(std::string_view text) {
   detail::Machine& m = machine();
   if (m.errorOutput) {

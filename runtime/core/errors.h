@@ -65,6 +65,11 @@ Value argumentError(std::string_view operation, const Args& args, int subCode = 
 Value substituteError(int genCode, int subCode, std::string_view operation,
                       std::vector<Value> arguments);
 
+// An operation that would make an array of more elements than the array limit
+// (ARRAY, AADD, a splitter with too many pieces): BASE/1131 "Bound error" with the
+// operation's arguments; returns the handler's substitute.
+Value arrayTooLarge(std::string_view operation, const Args& args);
+
 // The handler: receives the error and returns the outcome. The Windows entry
 // installs the terminal layer's default handler; tests install their own.
 using ErrorHandler = std::function<ErrorOutcome(const ErrorInfo&)>;

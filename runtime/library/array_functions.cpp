@@ -15,17 +15,6 @@ namespace rt::library {
 
 namespace {
 
-Value tooLarge(Args& args, const char* function) {
-  std::vector<Value> values;
-  for (int i = 1; i <= args.count(); ++i) values.push_back(args[i]);
-  ErrorInfo e;
-  e.genCode = kGenBound;
-  e.subCode = 1131;
-  e.operation = function;
-  e.arguments = std::move(values);
-  return raiseError(std::move(e)).substitute;
-}
-
 // The nested arrays of ARRAY, made one dimension after the other: a call may name
 // any number of dimensions, and a recursion per dimension would run the native
 // stack out long before the element limit is reached.
@@ -56,11 +45,12 @@ Value fnArray(Args& args) {
   for (int i = 1; i <= args.count(); ++i) {
     if (!args[i].isNumber()) return argumentError("ARRAY", args);
     const int64_t n = args[i].asInteger();
-    if (n < 0 || static_cast<uint64_t>(n) > limits().maxArrayLength) return tooLarge(args, "ARRAY");
+    if (n < 0 || static_cast<uint64_t>(n) > limits().maxArrayLength)
+      return arrayTooLarge("ARRAY", args);
     sizes.push_back(static_cast<size_t>(n));
     if (n > 0 && (__builtin_mul_overflow(total, static_cast<uint64_t>(n), &total) ||
                   total > limits().maxArrayLength)) {
-      return tooLarge(args, "ARRAY");
+      return arrayTooLarge("ARRAY", args);
     }
   }
   return makeDimensions(sizes);
@@ -69,7 +59,7 @@ Value fnArray(Args& args) {
 Value fnAAdd(Args& args) {
   if (!args[1].isArray()) return argumentError("AADD", args);
   const ArrayRef array = args[1].asArray();
-  if (array->size() >= limits().maxArrayLength) return tooLarge(args, "AADD");
+  if (array->size() >= limits().maxArrayLength) return arrayTooLarge("AADD", args);
   array->push_back(args[2]);
   return args[2];
 }
@@ -77,7 +67,8 @@ Value fnAAdd(Args& args) {
 Value fnASize(Args& args) {
   if (!args[1].isArray() || !args[2].isNumber()) return argumentError("ASIZE", args);
   const int64_t n = args[2].asInteger();
-  if (n > 0 && static_cast<uint64_t>(n) > limits().maxArrayLength) return tooLarge(args, "ASIZE");
+  if (n > 0 && static_cast<uint64_t>(n) > limits().maxArrayLength)
+    return arrayTooLarge("ASIZE", args);
   const ArrayRef array = args[1].asArray();
   array->resize(n < 0 ? 0 : static_cast<size_t>(n));
   return args[1];
@@ -125,7 +116,7 @@ Value fnAClone(Args& args) {
       if (!isNew) tooMany = count(1);
     }
   }
-  if (tooMany) return tooLarge(args, "ACLONE");
+  if (tooMany) return arrayTooLarge("ACLONE", args);
   return Value::array(root);
 }
 

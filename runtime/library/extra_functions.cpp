@@ -15,15 +15,20 @@ namespace rt::library {
 namespace {
 
 // BS_ATOKENS(text [, separator]): the pieces between the separators (default " "),
-// empty ones kept; an empty text gives one empty piece.
+// empty ones kept; an empty text gives one empty piece. More pieces than an array
+// may hold is the array limit's bound error: a caller counts on every piece.
 Value fnATokens(Args& args) {
   Value substitute;
   if (!needText(args, 1, "BS_ATOKENS", substitute)) return substitute;
   if (args.given(2) && !needText(args, 2, "BS_ATOKENS", substitute)) return substitute;
   const bool ownSeparator = args[2].isText() && !args[2].asText().empty();
   const std::string_view separator = ownSeparator ? std::string_view(args[2].asText()) : " ";
+  const std::string& text = args[1].asText();
+  if (countPieces(text, separator) > limits().maxArrayLength) {
+    return arrayTooLarge("BS_ATOKENS", args);
+  }
   auto pieces = std::make_shared<ArrayData>();
-  for (std::string& piece : splitText(args[1].asText(), separator, limits().maxArrayLength)) {
+  for (std::string& piece : splitText(text, separator)) {
     pieces->push_back(Value::text(std::move(piece)));
   }
   return Value::array(std::move(pieces));

@@ -60,6 +60,16 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
   return pieces;
 }
 
+size_t countPieces(std::string_view text, std::string_view separator) {
+  if (separator.empty()) return 1;
+  size_t count = 1;
+  for (size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, at + separator.size())) {
+    ++count;
+  }
+  return count;
+}
+
 std::string padText(std::string_view text, size_t width, PadSide side, char fill) {
   if (text.size() >= width) return std::string(text.substr(0, width));  // the left part
   const size_t missing = width - text.size();

@@ -25,6 +25,9 @@ Value leadingNumber(std::string_view text);
 std::vector<std::string> splitText(std::string_view text, std::string_view separator,
                                    size_t maxPieces = SIZE_MAX);
 
+// How many pieces splitText would give without a limit, counted without making them.
+size_t countPieces(std::string_view text, std::string_view separator);
+
 enum class PadSide { Left, Right, Centre };
 // The text filled up with `fill` to `width` characters on the given side; centred
 // text gets half of the missing characters on the left, rounded down. A text that is

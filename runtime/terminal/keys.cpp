@@ -3,6 +3,7 @@
 #include "runtime/terminal/keys.h"
 
 #include <chrono>
+#include <optional>
 
 #include "runtime/core/entry_handle.h"
 #include "runtime/core/gc.h"
@@ -94,8 +95,17 @@ int& defaultEventMask() { return keys().eventMask; }
 
 int inkey(double timeoutSeconds) { return inkey(timeoutSeconds, keys().eventMask); }
 
+KeyReadWaiting::KeyReadWaiting() { ++keys().waitingKeyReads; }
+
+KeyReadWaiting::~KeyReadWaiting() { --keys().waitingKeyReads; }
+
+bool keyReadWaiting() { return keys().waitingKeyReads > 0; }
+
 int inkey(double timeoutSeconds, int eventMask) {
   using Clock = std::chrono::steady_clock;
+  // From its first driver read on: the key this read dispatches is for it.
+  std::optional<KeyReadWaiting> waiting;
+  if (timeoutSeconds >= 0) waiting.emplace();
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0));

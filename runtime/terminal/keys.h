@@ -11,6 +11,7 @@ namespace rt {
 
 // Reads a key: timeoutSeconds < 0 polls once, 0 waits without limit, otherwise
 // waits up to that many seconds. Applies the cancel keys while SET CANCEL is on.
+// A read that waits counts as a waiting key read (KeyReadWaiting) until it returns.
 int inkey(double timeoutSeconds);
 int lastKey();
 void keyboardPut(std::string_view keys);  // KEYBOARD: appends to the type-ahead buffer
@@ -41,6 +42,20 @@ void tone(double frequency, double durationTicks);
 // The error tone: a short low tone for a key that cannot be obeyed, such as leaving
 // a field that holds no valid value.
 void errorTone();
+// A key read that waits for the user: held by every INKEY that waits, and by a form
+// from the moment it shows until its edit loop ends, the redraws between its keys
+// included. Timer call-outs run inside the message dispatch of such a read, before
+// the read takes the key it dispatched; work that would take keys away from the user
+// (a program's key drain or type-ahead clear) asks keyReadWaiting() first and leaves
+// the keys alone while one waits.
+class KeyReadWaiting {
+ public:
+  KeyReadWaiting();
+  ~KeyReadWaiting();
+  KeyReadWaiting(const KeyReadWaiting&) = delete;
+  KeyReadWaiting& operator=(const KeyReadWaiting&) = delete;
+};
+bool keyReadWaiting();
 // An idle task runs one at a time, in turn, at idle steps. The handle takes it out
 // again; release() it to keep it for good.
 EntryHandle addIdleTask(std::function<void()> task);

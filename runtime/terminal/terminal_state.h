@@ -36,6 +36,9 @@ struct TerminalLayer final : StatePart {
   uint64_t nextIdleTaskId = 1;
   size_t idleTurn = 0;  // the task whose turn is next, counted without end
   bool inIdleStep = false;
+  // KeyReadWaiting holders, nested reads each counted; kept by resetToStart, since
+  // each holder gives its count back when it goes.
+  int waitingKeyReads = 0;
 
   bool alertsSuppressed = false;       // //NOALERT (alert.cpp)
   const CodePage* codePage = nullptr;  // the host code page selected (null: the first)

@@ -13,6 +13,7 @@
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/limits.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
@@ -108,6 +109,36 @@ TEST_F(ClientTest, Str2aLeavesTheLastPartInAVariablePassedByReference) {
   EXPECT_EQ((*pieces.asArray())[0].asText(), "1");
   EXPECT_EQ((*pieces.asArray())[1].asText(), "2");
   EXPECT_EQ(text.asText(), "3");
+}
+
+// A piece per separator: one more than an array holds is the array limit's bound
+// error, and the text passed by reference is left as it was.
+TEST_F(ClientTest, Str2aOfMorePiecesThanAnArrayHoldsIsABoundError) {
+  const size_t arrayLimit = rt::limits().maxArrayLength;
+  rt::limits().maxArrayLength = 100;
+  std::string repeated;
+  for (int i = 0; i < 100; ++i) repeated += "p</E?>";
+  for (const std::string& tail : {std::string("last"), std::string("p</E?>last")}) {
+    rt::Value text = rt::Value::text(repeated + tail);
+    std::array<rt::CallArg, 2> args{rt::CallArg::byRef(text),
+                                    rt::CallArg(rt::Value::text("</E?>"))};
+    errors_.clear();
+    const rt::Value pieces = rt::callByName("STR2A", args);
+    if (tail == "last") {
+      ASSERT_TRUE(pieces.isArray());
+      EXPECT_EQ(pieces.asArray()->size(), 100u);
+      EXPECT_EQ(text.asText(), "last");
+      EXPECT_TRUE(errors_.empty());
+    } else {
+      EXPECT_FALSE(pieces.isArray());
+      EXPECT_EQ(text.asText(), repeated + tail);
+      ASSERT_EQ(errors_.size(), 1u);
+      EXPECT_EQ(errors_[0].genCode, rt::kGenBound);
+      EXPECT_EQ(errors_[0].subCode, 1131);
+      EXPECT_EQ(errors_[0].operation, "STR2A");
+    }
+  }
+  rt::limits().maxArrayLength = arrayLimit;
 }
 
 TEST_F(ClientTest, FetchCommandIsNotReachableByName) {

@@ -2,8 +2,10 @@
 // screen put back, the result text, and the failures of a bad spec.
 #include "client/field_form.h"
 
+#include <cstdio>
 #include <functional>
 
+#include "allocation_probe.h"
 #include "client_fixture.h"
 #include "runtime/core/calls.h"
 #include "runtime/core/errors.h"
@@ -140,11 +142,14 @@ TEST_F(FieldFormTest, FormShowsLabelsAndFieldsOnAClearedScreen) {
   std::vector<uint8_t> colours;
   keySource() = [&] {
     for (int row = 0; row < 25; ++row) rows.push_back(rowText(row));
-    // Label, field being edited, field not edited, an empty cell.
-    colours = {cell(3, 10).colour, cell(3, 20).colour, cell(4, 20).colour, cell(0, 0).colour};
+    // The label and the field being edited, which has a colour pair of its own; the
+    // label and the field not edited, in the default pair; an empty cell.
+    colours = {cell(3, 10).colour, cell(3, 20).colour, cell(4, 10).colour, cell(4, 20).colour,
+               cell(0, 0).colour};
     return kEsc;
   };
-  form("Name,C,5,0,,3,20,,abc^Age,N,3,0,,4,20,,7^Hidden,C,2,0,,6,5,,xy^Edge,C,2,0,,7,10,,zz", {});
+  form("Name,C,5,0,,3,20,GR+/R,abc^Age,N,3,0,,4,20,,7^Hidden,C,2,0,,6,5,,xy^Edge,C,2,0,,7,10,,zz",
+       {});
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[3], std::string(10, ' ') + "Name      abc  " + std::string(55, ' '));
   // A number shows in the width of its default number text, whatever position 3 says.
@@ -155,7 +160,7 @@ TEST_F(FieldFormTest, FormShowsLabelsAndFieldsOnAClearedScreen) {
   // Column 10: the label starts at column 0.
   EXPECT_EQ(rows[7], "Edge      zz" + std::string(68, ' '));
   EXPECT_EQ(rows[0], std::string(80, ' '));
-  EXPECT_EQ(colours, (std::vector<uint8_t>{0x1F, 0x1F, 0x3F, 0x07}));
+  EXPECT_EQ(colours, (std::vector<uint8_t>{0x1F, 0x4E, 0x1F, 0x3F, 0x07}));
 }
 
 TEST_F(FieldFormTest, LaterLabelCoversAnEarlierFieldUntilItIsDrawnAgain) {
@@ -226,8 +231,10 @@ TEST_F(FieldFormTest, SpecThatIsNoTextIsTheSplittersArgumentError) {
   EXPECT_EQ(screen(), before);
 }
 
+// 67,108,864 is the text limit itself: with its "^" the result would be a byte over.
 TEST_F(FieldFormTest, HugeWidthRaisesStringOverflow) {
-  for (const char* width : {"99999999999999999999", "9223372036854775807", "67108865"}) {
+  for (const char* width :
+       {"99999999999999999999", "9223372036854775807", "67108865", "67108864"}) {
     errors_.clear();
     EXPECT_EQ(form(std::string("Name,C,") + width + ",0,,5,20,,abc", {kCtrlW}), "^") << width;
     ASSERT_EQ(errors_.size(), 1u) << width;
@@ -236,14 +243,110 @@ TEST_F(FieldFormTest, HugeWidthRaisesStringOverflow) {
   }
 }
 
-TEST_F(FieldFormTest, WidthsOfOneFormTogetherStayWithinTheTextLimit) {
+// The whole result counts against the runtime's text limit: every field's text and
+// its "^". A form whose fields cannot fit raises "String overflow" for the field
+// beyond the room left, before the form shows; one whose typed values grow past the
+// limit raises it for the result.
+TEST_F(FieldFormTest, ResultStaysWithinTheTextLimit) {
+  struct Case {
+    const char* what;
+    size_t limit;
+    const char* spec;
+    std::vector<int> keys;
+    std::string result;
+    size_t errors;
+  };
+  const std::string digits = "1234567890";
+  const Case cases[] = {
+      {"a text field as wide as the limit", 100, "A,C,100,0,,5,20,,a", {kCtrlW}, "^", 1},
+      {"a text field one narrower",
+       100,
+       "A,C,99,0,,5,20,,a",
+       {kCtrlW},
+       "a" + std::string(98, ' ') + "^",
+       0},
+      {"text fields of a width each, the second beyond the room",
+       100,
+       "A,C,60,0,,5,20,,a^B,C,40,0,,6,20,,b^C,C,1,0,,7,20,,c",
+       {kCtrlW},
+       "a" + std::string(59, ' ') + "^^c^",
+       1},
+      {"date, logical and text fields that fit exactly",
+       20,
+       "D,D,8,0,,5,20,,^L,L,1,0,,6,20,,T^C,C,8,0,,7,20,,c",
+       {kCtrlW},
+       "  /  /  ^T^c       ^",
+       0},
+      {"date, logical and a text field one too wide",
+       20,
+       "D,D,8,0,,5,20,,^L,L,1,0,,6,20,,T^C,C,9,0,,7,20,,c",
+       {kCtrlW},
+       "  /  /  ^T^^",
+       1},
+      {"a typed number that fills the limit",
+       22,
+       "N,N,3,0,,5,20,,0^C,C,10,0,,6,20,,c",
+       {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', kCtrlW},
+       digits + "^c         ^",
+       0},
+      {"a typed number that grows the result past it",
+       21,
+       "N,N,3,0,,5,20,,0^C,C,10,0,,6,20,,c",
+       {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', kCtrlW},
+       "",
+       1},
+  };
   const size_t limit = rt::limits().maxTextLength;
-  rt::limits().maxTextLength = 100;
-  const std::string result = form("A,C,60,0,,5,20,,a^B,C,40,0,,6,20,,b^C,C,1,0,,7,20,,c", {kCtrlW});
-  rt::limits().maxTextLength = limit;
-  EXPECT_EQ(result, "a" + std::string(59, ' ') + "^b" + std::string(39, ' ') + "^^");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors_.clear();
+    rt::limits().maxTextLength = c.limit;
+    const std::string result = form(c.spec, c.keys);
+    rt::limits().maxTextLength = limit;
+    EXPECT_EQ(result, c.result);
+    EXPECT_LE(result.size(), c.limit);
+    ASSERT_EQ(errors_.size(), c.errors);
+    if (c.errors) {
+      EXPECT_EQ(errors_[0].genCode, rt::kGenStringOverflow);
+    }
+  }
+}
+
+// One field more than a form holds is refused with the array limit's bound error
+// before the screen changes and before any key is read; a form at the limit shows
+// and holds no large block of memory.
+TEST_F(FieldFormTest, FieldsBeyondTheLimitRaiseTheBoundErrorBeforeTheScreenChanges) {
+  auto spec = [](size_t fields) {
+    std::string text = "L,C,1,0,,5,20,,x";
+    for (size_t i = 1; i < fields; ++i) text += "^L,C,1,0,,5,20,,x";
+    return text;
+  };
+  paintScreen();
+  const auto before = screen();
+  EXPECT_EQ(form(spec(client::kMaxFormFields + 1), {}), "");
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].genCode, rt::kGenStringOverflow);
+  EXPECT_EQ(errors_[0].genCode, rt::kGenBound);
+  EXPECT_EQ(errors_[0].subCode, 1131);
+  EXPECT_EQ(errors_[0].operation, "GETFORM");
+  EXPECT_EQ(screen(), before);
+
+  errors_.clear();
+  const rt::Value atLimit = rt::Value::text(spec(client::kMaxFormFields));
+  std::string result;
+  size_t largest = 0;
+  {
+    AllocationProbe probe;
+    result = form(atLimit, {kCtrlW});
+    largest = probe.largest();
+  }
+  std::string expected;
+  for (size_t i = 0; i < client::kMaxFormFields; ++i) expected += "x^";
+  EXPECT_EQ(result, expected);
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_LE(largest, size_t{1} << 20) << "bytes held at once";
+  RecordProperty("largest_allocation_at_the_field_limit", std::to_string(largest));
+  std::printf("largest allocation of a form of %zu fields: %zu bytes (%zu-bit)\n",
+              client::kMaxFormFields, largest, sizeof(void*) * 8);
 }
 
 TEST_F(FieldFormTest, PositionsFarOffTheScreenShowNothing) {

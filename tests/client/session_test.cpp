@@ -2,6 +2,9 @@
 // against stand-ins for the console window and the connection operations.
 #include "client/session.h"
 
+#include <deque>
+#include <functional>
+
 #include "client/client_module.h"
 #include "client/waits.h"
 
@@ -13,6 +16,7 @@
 #include "client/windows_waits.h"
 #endif
 #include "client_fixture.h"
+#include "runtime/compiler/compiler.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
 #include "runtime/terminal/keys.h"
@@ -276,5 +280,182 @@ TEST_F(SessionTest, SessionOverMidnightGivesNegativeSeconds) {
   EXPECT_NE(statistics.find("-86394"), std::string::npos) << statistics;
 }
 
+// ---------------------------------------------------------------------------
+// Key reads that wait, and the timers that tick inside their message dispatch
+
+struct KeysRanOut {};
+
+// The console window as the key reads and refreshes of a session meet it: each of its
+// message dispatches (at a key read or a screen refresh) first delivers the next key
+// the user types, queueing it and calling WVT_KEY, then runs the timer ticks that
+// fell due; a key read then takes the first queued key. A call-out's own key read
+// (the key drain's) dispatches nothing more and takes from the queue.
+struct ConsoleStandIn {
+  std::deque<int> typed;  // the user's keys still to come, one per dispatch
+  std::deque<int> queue;  // the console's key queue
+  std::vector<int> ticks;
+  int depth = 0;
+  std::vector<bool> readWaiting;     // what each dispatch found
+  std::function<void()> afterTicks;  // a look at the screen after each dispatch
+  bool dryReadThrows = true;         // false: a read with nothing to come gives 0
+};
+
+ConsoleStandIn& console() {
+  static ConsoleStandIn c;
+  return c;
+}
+
+void dispatchMessages() {
+  ConsoleStandIn& c = console();
+  if (c.depth > 0) return;
+  ++c.depth;
+  c.readWaiting.push_back(rt::keyReadWaiting());
+  if (!c.typed.empty()) {
+    const int key = c.typed.front();
+    c.typed.pop_front();
+    c.queue.push_back(key);
+    rt::callByName("WVT_KEY", {rt::Value::integer(key)});
+  }
+  for (int id : c.ticks) rt::callByName("WVT_TIMER", {rt::Value::integer(id)});
+  if (c.afterTicks) c.afterTicks();
+  --c.depth;
+}
+
+int consoleReadKey(rt::Terminal*, int) {
+  ConsoleStandIn& c = console();
+  const bool outermost = c.depth == 0;
+  dispatchMessages();
+  if (c.queue.empty()) {
+    // A read of its own that finds nothing more to come would wait for ever.
+    if (outermost && c.typed.empty() && c.dryReadThrows) throw KeysRanOut{};
+    return 0;
+  }
+  const int key = c.queue.front();
+  c.queue.pop_front();
+  return key;
+}
+
+void consoleRefresh(rt::Terminal*) { dispatchMessages(); }
+
+constexpr int kTab = 9, kEnter = 13;
+
+class WaitingKeyReadTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    console() = ConsoleStandIn();
+    rt::terminalOps(terminal_.get()).ReadKey = consoleReadKey;
+    rt::terminalOps(terminal_.get()).Refresh = consoleRefresh;
+    state().commSocket =
+        rt::callByName("INETCONNECT", {rt::Value::text("h"), rt::Value::integer(2012)});
+  }
+
+  // Evaluates code-block text as a BLK command would; its value as text (a number
+  // in digits), or "keys ran out" when a read was still waiting after the last key.
+  std::string run(const std::string& expression) {
+    try {
+      const rt::Value v = rt::evaluate(rt::compileBlock("{|| " + expression + "}"));
+      return v.isNumber() ? std::to_string(v.asInteger()) : v.asText();
+    } catch (const KeysRanOut&) {
+      return "keys ran out";
+    }
+  }
+
+  // The key lines the server got.
+  std::string keyLines(std::initializer_list<int> keys) {
+    std::string lines;
+    for (int key : keys) lines += client::keyLine(key);
+    return lines;
+  }
+};
+
+// Every tick of the session's timers falls inside the form's key reads and redraws.
+// Keys typed while the form waits, and keys put into the type-ahead buffer for it,
+// all reach the form; each typed key also went out as its key line.
+TEST_F(WaitingKeyReadTest, EveryKeyReachesTheFormWhileTheTimersTick) {
+  struct Case {
+    const char* what;
+    std::vector<int> ticks;
+    std::deque<int> typed;
+    const char* typeAhead;  // the code block's KEYBOARD text before the form
+  };
+  const std::string spec = "A,C,3,0,,5,20,,abc^B,N,3,0,,6,20,,0";
+  const Case cases[] = {
+      {"typed, the key drain ticking", {client::kKeyDrainTimer}, {'x', 'y', kTab, '7', kEnter}, ""},
+      {"typed, every timer ticking",
+       {client::kReceiveTimer, client::kKeyDrainTimer, client::kClockTimer,
+        client::kTypeAheadTimer},
+       {'x', 'y', kTab, '7', kEnter},
+       ""},
+      {"typed ahead, the type-ahead clear ticking", {client::kTypeAheadTimer}, {}, "xy\t7\r"},
+      {"typed ahead, the key drain ticking", {client::kKeyDrainTimer}, {}, "xy\t7\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console().ticks = c.ticks;
+    console().typed = c.typed;
+    terminalPeer_->sent.clear();
+    const std::string keyboard =
+        *c.typeAhead ? "KEYBOARD(\"" + std::string(c.typeAhead) + "\"), " : "";
+    EXPECT_EQ(run(keyboard + "GETFORM(\"" + spec + "\")"), "xyc^7^");
+    EXPECT_EQ(terminalPeer_->sent, c.typed.empty() ? "" : keyLines({'x', 'y', kTab, '7', kEnter}));
+    EXPECT_TRUE(console().queue.empty());
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+// INKEY with a wait, from a code block: the key it waits for is its own.
+TEST_F(WaitingKeyReadTest, InkeyThatWaitsGetsTheTypedKey) {
+  console().ticks = {client::kKeyDrainTimer, client::kTypeAheadTimer};
+  for (const char* read : {"INKEY(0)", "INKEY(5)", "INKEY(0.5)"}) {
+    SCOPED_TRACE(read);
+    console().typed = {'q'};
+    EXPECT_EQ(run(read), "113");
+  }
+}
+
+// While nothing waits for a key, the drain takes one key per tick and the clear
+// empties the type-ahead buffer, as ever: also right after a form, after a read that
+// ended without its key, and inside a read that only polls.
+TEST_F(WaitingKeyReadTest, WithNoReadWaitingTheDrainAndTheClearWorkAsBefore) {
+  console().ticks = {client::kKeyDrainTimer};
+  console().typed = {'x', kEnter};
+  EXPECT_EQ(run("GETFORM(\"A,C,1,0,,5,20,,a\")"), "x^");
+  console().typed = {};
+  EXPECT_EQ(run("INKEY(0)"), "keys ran out");
+  console().ticks = {};
+  console().dryReadThrows = false;
+  EXPECT_FALSE(rt::keyReadWaiting());
+
+  rt::keyboardPut("abc");
+  rt::callByName("WVT_TIMER", {rt::Value::integer(client::kKeyDrainTimer)});
+  EXPECT_EQ(rt::nextKey(), 'b');
+  rt::callByName("WVT_TIMER", {rt::Value::integer(client::kTypeAheadTimer)});
+  EXPECT_EQ(rt::nextKey(), 0);
+
+  // A poll that dispatches a typed key: the drain inside it takes the key first.
+  console().ticks = {client::kKeyDrainTimer};
+  console().typed = {'z'};
+  console().readWaiting.clear();
+  EXPECT_EQ(run("INKEY()"), "0");
+  EXPECT_EQ(console().readWaiting, std::vector<bool>{false});
+  EXPECT_TRUE(console().queue.empty());
+}
+
+// The clock keeps being drawn over a form while it waits.
+TEST_F(WaitingKeyReadTest, ClockIsDrawnOverTheForm) {
+  rt::callByName("SETCLOCKINFO", {rt::Value::text("0;72;W+/R")});
+  rt::callByName("SETCLOCK", {rt::Value::logical(true)});
+  console().ticks = {client::kClockTimer, client::kKeyDrainTimer};
+  console().typed = {'x', kEnter};
+  std::vector<std::string> clock;
+  console().afterTicks = [&] {
+    if (rowText(5).substr(20, 1) == "x") clock.push_back(rowText(0).substr(72, 8));
+  };
+  EXPECT_EQ(run("GETFORM(\"A,C,1,0,,5,20,,a\")"), "x^");
+  ASSERT_FALSE(clock.empty()) << "no dispatch while the form showed the typed key";
+  EXPECT_EQ(clock.back().substr(2, 1) + clock.back().substr(5, 1), "::") << clock.back();
+  EXPECT_TRUE(errors_.empty());
+}
 }  // namespace
 }  // namespace client_test

@@ -423,13 +423,17 @@ TEST_F(LibraryTest, ArrayLimitsRaiseBoundError) {
   const char* doubling =
       "a := {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, a := {a, ACLONE(a)}, "
       "a := {a, ACLONE(a)}, a := {a, ACLONE(a)}, a := {a, ACLONE(a)}, a := {a, ACLONE(a)}";
+  // A splitter that would give more pieces than the limit: every piece or none.
   const char* cases[] = {"ARRAY(101)",
                          "ARRAY(11, 10)",
                          "a := ARRAY(100), AADD(a, 1)",
                          "ACLONE({ARRAY(60), ARRAY(60)})",
                          "ACLONE({ARRAY(10, 10), 1})",
                          "ACLONE({ARRAY(100, 0), {}})",
-                         doubling};
+                         doubling,
+                         "BS_ATOKENS(REPLICATE(';', 100), ';')",
+                         "BS_ATOKENS(REPLICATE('a</E?>', 100), '</E?>')",
+                         "BS_ATOKENS(SPACE(100))"};
   for (const char* text : cases) {
     errors.clear();
     eval(text);
@@ -458,6 +462,10 @@ TEST_F(LibraryTest, ArrayLimitsRaiseBoundError) {
     EXPECT_EQ(eval(c.text).asInteger(), c.result) << c.text;
     EXPECT_TRUE(errors.empty()) << c.text;
   }
+  errors.clear();
+  EXPECT_EQ(eval("a := BS_ATOKENS(REPLICATE('a;', 99) + 'z', ';'), STR(LEN(a)) + a[100]").asText(),
+            "       100z");
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(LibraryTest, TextLimitsRaiseStringOverflow) {
