@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/draw/dialog_callback.h"
+#include "draw/dialogs/dialog_callback.h"
 #include "runtime/core/args.h"
 #include "runtime/core/symbols.h"
 #include "tests/dialogs/template_bytes.h"

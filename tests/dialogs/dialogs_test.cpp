@@ -1,6 +1,6 @@
 // Modeless and modal dialogs from compiled templates, for real under Wine: their
 // callbacks, answers, closing rules and slots.
-#include "console/draw/dialogs.h"
+#include "draw/dialogs/dialogs.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The file dialogs' texts and buffers, and the script front ends over stand-in cores
 // that record what they were given and answer as the platform would.
-#include "console/draw/file_dialog_text.h"
+#include "draw/dialogs/file_dialog_text.h"
 
 #include <gtest/gtest.h>
 

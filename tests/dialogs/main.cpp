@@ -3,7 +3,7 @@
 // start state is marked and every test runs.
 #include <gtest/gtest.h>
 
-#include "console/draw/registration.h"
+#include "draw/base/registration.h"
 #include "runtime/core/state.h"
 #include "runtime/terminal/modules.h"
 

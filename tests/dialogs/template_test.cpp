@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/draw/dialog_template.h"
+#include "draw/dialogs/dialog_template.h"
 #include "runtime/core/args.h"
 #include "runtime/core/memvars.h"
 #include "runtime/core/symbols.h"

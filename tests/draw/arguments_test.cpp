@@ -1,6 +1,6 @@
 // Argument reading of the drawing library: numbers, defaults, logicals, texts,
 // handles, array elements and pixel offsets.
-#include "console/draw/arguments.h"
+#include "draw/base/arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Cell rectangles read into and written from character and colour buffers.
-#include "console/draw/cell_buffer.h"
+#include "draw/base/cell_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <string>
 
-#include "console/draw/choosers.h"
-#include "console/draw/context.h"
-#include "console/draw/tooltips.h"
+#include "draw/base/context.h"
+#include "draw/window/choosers.h"
+#include "draw/window/tooltips.h"
 #include "tests/draw/primitive_fixture.h"
 
 namespace draw_test {

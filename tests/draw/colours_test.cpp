@@ -1,6 +1,6 @@
 // Colour arguments: numbers are colours, colour strings and the standard colour pick
 // palette entries by nibble.
-#include "console/draw/colours.h"
+#include "draw/base/colours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The drawing context on a real console window with 8 x 16 cells: cells to pixels,
 // pixel rectangles, colour arguments, font descriptions, mirror drawing, and the
 // current pen and brush, pen slots and font slots.
-#include "console/draw/context.h"
+#include "draw/base/context.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Push buttons, panels, scroll-bar parts and progress bars painted on the console
 // window, read back pixel by pixel.
-#include "console/draw/controls.h"
+#include "draw/primitives/controls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/draw/control_layout.h"
-#include "console/draw/frame_segments.h"
-#include "console/draw/pictures.h"
+#include "draw/primitives/control_layout.h"
+#include "draw/primitives/frame_segments.h"
+#include "draw/primitives/pictures.h"
 #include "tests/draw/primitive_fixture.h"
 
 namespace draw_test {

@@ -1,11 +1,11 @@
 // Frames and outlines on the console window, read back pixel by pixel.
-#include "console/draw/frames.h"
+#include "draw/primitives/frames.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "console/draw/context.h"
-#include "console/draw/frame_segments.h"
+#include "draw/base/context.h"
+#include "draw/primitives/frame_segments.h"
 #include "tests/draw/primitive_fixture.h"
 
 namespace draw_test {

@@ -1,7 +1,7 @@
 // Cell and pixel geometry on a real console window with 8 x 16 cells: the repaint
 // rectangle, cell positions in client and screen pixels, the font information, the
 // bit functions, invalidation and the mouse, and the array conversions.
-#include "console/draw/geometry.h"
+#include "draw/base/geometry.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/draw/context.h"
-#include "console/draw/paint_lists.h"
+#include "draw/base/context.h"
+#include "draw/base/paint_lists.h"
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"

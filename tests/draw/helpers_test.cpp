@@ -2,7 +2,7 @@
 // and dialog-unit functions, list and combo boxes, control texts, messages with text
 // parameters, buttons, window placement, point conversions, device contexts and
 // drawing objects, icons and bitmaps, and the user fonts of the console window.
-#include "console/draw/helpers.h"
+#include "draw/base/helpers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/draw/context.h"
+#include "draw/base/context.h"
 #include "runtime/core/args.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"

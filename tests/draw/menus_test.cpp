@@ -1,13 +1,13 @@
 // Menu bars and popup menus, the pointer, the record switches and the window
 // search, on a real console window.
-#include "console/draw/menus.h"
+#include "draw/window/menus.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "console/draw/context.h"
+#include "draw/base/context.h"
 #include "tests/draw/primitive_fixture.h"
 
 namespace draw_test {

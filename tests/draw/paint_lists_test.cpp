@@ -1,6 +1,6 @@
 // Paint lists, called by name as server code blocks call them: the registry, the
 // current list shared by reference, and the objects that meet the last repaint.
-#include "console/draw/paint_lists.h"
+#include "draw/base/paint_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Pictures from files and resources in the picture slots, drawn in cell
 // rectangles and by file, and screen bitmaps saved and restored.
-#include "console/draw/pictures.h"
+#include "draw/primitives/pictures.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "console/draw/context.h"
+#include "draw/base/context.h"
 #include "tests/draw/primitive_fixture.h"
 
 namespace draw_test {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "console/draw/choosers.h"
-#include "console/draw/context.h"
-#include "console/draw/controls.h"
-#include "console/draw/frames.h"
-#include "console/draw/menus.h"
-#include "console/draw/pictures.h"
-#include "console/draw/shapes.h"
-#include "console/draw/tooltips.h"
+#include "draw/base/context.h"
+#include "draw/primitives/controls.h"
+#include "draw/primitives/frames.h"
+#include "draw/primitives/pictures.h"
+#include "draw/primitives/shapes.h"
+#include "draw/window/choosers.h"
+#include "draw/window/menus.h"
+#include "draw/window/tooltips.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
 #include "tests/draw/primitive_fixture.h"

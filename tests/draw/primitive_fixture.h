@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/draw/frame_segments.h"
+#include "draw/primitives/frame_segments.h"
 #include "runtime/core/args.h"
 #include "runtime/core/value.h"
 #include "tests/console/script_window_fixture.h"

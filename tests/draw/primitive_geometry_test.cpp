@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/draw/arguments.h"
-#include "console/draw/control_layout.h"
-#include "console/draw/frame_segments.h"
-#include "console/draw/menu_rules.h"
+#include "draw/base/arguments.h"
+#include "draw/primitives/control_layout.h"
+#include "draw/primitives/frame_segments.h"
+#include "draw/window/menu_rules.h"
 
 namespace draw {
 namespace {

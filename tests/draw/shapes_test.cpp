@@ -1,14 +1,14 @@
 // Lines, grid lines, shapes, fills and text on the console window, read back pixel
 // by pixel from the window and, in GUI mode, from the memory bitmap.
-#include "console/draw/shapes.h"
+#include "draw/primitives/shapes.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "console/draw/context.h"
-#include "console/draw/frame_segments.h"
+#include "draw/base/context.h"
+#include "draw/primitives/frame_segments.h"
 #include "tests/draw/primitive_fixture.h"
 
 namespace draw_test {
