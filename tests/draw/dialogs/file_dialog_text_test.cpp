@@ -10,7 +10,7 @@
 #include "runtime/core/args.h"
 #include "runtime/core/memvars.h"
 #include "runtime/core/symbols.h"
-#include "tests/dialogs/template_bytes.h"
+#include "tests/draw/dialogs/template_bytes.h"
 #include "tests/runtime/core_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "draw/base/context.h"
 #include "draw/primitives/frame_segments.h"
-#include "tests/draw/primitive_fixture.h"
+#include "tests/draw/primitives/primitive_fixture.h"
 
 namespace draw_test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/dialogs/dialog_fixture.h"
-#include "tests/dialogs/template_bytes.h"
+#include "tests/draw/dialogs/dialog_fixture.h"
+#include "tests/draw/dialogs/template_bytes.h"
 
 namespace dialog_test {
 namespace {

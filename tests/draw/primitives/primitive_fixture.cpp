@@ -1,4 +1,4 @@
-#include "tests/draw/primitive_fixture.h"
+#include "tests/draw/primitives/primitive_fixture.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "draw/dialogs/dialog_callback.h"
 #include "runtime/core/args.h"
 #include "runtime/core/symbols.h"
-#include "tests/dialogs/template_bytes.h"
+#include "tests/draw/dialogs/template_bytes.h"
 #include "tests/runtime/core_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "draw/primitives/control_layout.h"
 #include "draw/primitives/frame_segments.h"
 #include "draw/primitives/pictures.h"
-#include "tests/draw/primitive_fixture.h"
+#include "tests/draw/primitives/primitive_fixture.h"
 
 namespace draw_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/dialogs/dialog_fixture.h"
+#include "tests/draw/dialogs/dialog_fixture.h"
 
 #include <map>
 

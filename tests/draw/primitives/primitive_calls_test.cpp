@@ -18,7 +18,7 @@
 #include "draw/window/tooltips.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
-#include "tests/draw/primitive_fixture.h"
+#include "tests/draw/primitives/primitive_fixture.h"
 
 namespace draw_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "draw/base/context.h"
-#include "tests/draw/primitive_fixture.h"
+#include "tests/draw/primitives/primitive_fixture.h"
 
 namespace draw_test {
 namespace {

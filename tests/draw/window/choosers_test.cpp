@@ -11,7 +11,7 @@
 #include "draw/base/context.h"
 #include "draw/window/choosers.h"
 #include "draw/window/tooltips.h"
-#include "tests/draw/primitive_fixture.h"
+#include "tests/draw/primitives/primitive_fixture.h"
 
 namespace draw_test {
 namespace {

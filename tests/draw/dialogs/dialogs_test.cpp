@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/core/symbols.h"
-#include "tests/dialogs/dialog_fixture.h"
+#include "tests/draw/dialogs/dialog_fixture.h"
 
 namespace dialog_test {
 namespace {
