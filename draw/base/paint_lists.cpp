@@ -252,7 +252,11 @@ Value WVTPAINTOBJECTS(rt::Args&) {
       break;
     }
     const Value object = element(list, static_cast<int64_t>(i));
-    if (isDue(element(object, 3), top, left, bottom, right)) rt::evaluate(element(object, 2));
+    // The stored block runs as EVAL runs it: anything that is no block (a function's
+    // name or symbol among them) is EVAL's argument error, not a call by name.
+    if (isDue(element(object, 3), top, left, bottom, right)) {
+      rt::callByName("EVAL", {element(object, 2)});
+    }
   }
   return number(0);
 }

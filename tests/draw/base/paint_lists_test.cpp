@@ -295,13 +295,20 @@ TEST_F(PaintListTest, BadArgumentsRaiseTheRuntimesErrors) {
        "WVTSETPAINT(GETPAINT('S')), WVTPAINTOBJECTS()",
        {"1068 array access"}},
       {"INSERTPAINT('Q', 5)", "GETPAINT('R')", {"1068 array access"}},
+      // A function's name where the block belongs is not called.
+      {"SETPAINT('S', 1, 'WVT_GETPAINTRECT', {1, 0, 0, 9, 79})",
+       "WVTSETPAINT(GETPAINT('S')), WVTPAINTOBJECTS()",
+       {"1004 EVAL"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     draw_ResetPaintLists();
     if (*c.setup) run(c.setup);
+    paintRectReads() = 0;
     run(c.call);
     EXPECT_EQ(errors(), c.errors);
+    // Only the walk itself reads the repaint rectangle.
+    EXPECT_LE(paintRectReads(), 1);
     clearErrors();
   }
 }
