@@ -53,7 +53,9 @@ Value WVT_GETOPENFILENAME(Args& a) {
   }
   const Value chosen = callCore("WVT__GETOPENFILENAME", a, CallArg::byRef(file), filter);
   if (!multiple) return chosen;
-  const std::vector<std::string> paths = draw_SplitMultipleSelection(file.asText());
+  const bool explorer =
+      rt::callByName("WIN_AND", {a[5], Value::integer(DRAW_OFN_EXPLORER)}).asInteger() != 0;
+  const std::vector<std::string> paths = draw_SplitMultipleSelection(file.asText(), explorer);
   Value result = Value::newArray(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) (*result.asArray())[i] = Value::text(paths[i]);
   return result;

@@ -53,7 +53,23 @@ std::string draw_SaveFileBuffer(const rt::Value& file) {
   return fileBuffer(file, DRAW_SAVE_PATH_LIMIT + 1);
 }
 
-std::vector<std::string> draw_SplitMultipleSelection(std::string_view buffer) {
+std::vector<std::string> draw_SplitMultipleSelection(std::string_view buffer, bool explorer) {
+  if (!explorer) {
+    // The old style's blanks become the Explorer style's zero bytes; a run of blanks
+    // separates like one.
+    std::string list;
+    for (char c : draw_BufferText(buffer)) {
+      if (c != ' ') {
+        list += c;
+      } else if (!list.empty() && list.back() != '\0') {
+        list += '\0';
+      }
+    }
+    if (list.empty()) return {};
+    if (list.back() != '\0') list += '\0';
+    list += '\0';
+    return draw_SplitMultipleSelection(list, true);
+  }
   const size_t pair = buffer.find(std::string_view("\0\0", 2));
   if (pair == std::string_view::npos) {
     // One chosen file whose path the platform ended with a single zero byte.

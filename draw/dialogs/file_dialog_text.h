@@ -20,8 +20,10 @@ inline constexpr size_t DRAW_OPEN_BUFFER_DEFAULT = 1024;
 inline constexpr size_t DRAW_MULTIPLE_SELECTION_SIZE = 32000;
 // The file text of a single selection: padded with zero bytes (or cut) to this length.
 inline constexpr size_t DRAW_SINGLE_SELECTION_SIZE = 255;
-// The platform's allow-multiple-selection flag.
+// The platform's allow-multiple-selection flag, and the flag of its Explorer-style
+// dialog (without it a multiple selection comes back in the old style).
 inline constexpr int DRAW_OFN_ALLOWMULTISELECT = 512;
+inline constexpr int DRAW_OFN_EXPLORER = 0x80000;
 
 // The filter text of a list of pairs, as script code joins it: for each pair the
 // description, a zero byte, the pattern and a zero byte. The list's length comes from
@@ -50,4 +52,6 @@ std::string draw_BufferText(std::string_view buffer);
 // for one file, its full path and two zero bytes. Each name becomes directory + "\" +
 // name. A buffer without two adjacent zero bytes but with a path before its first
 // zero byte gives that one path; one without any zero byte gives no path.
-std::vector<std::string> draw_SplitMultipleSelection(std::string_view buffer);
+// The old-style dialog (`explorer` false) leaves the directory and the names separated
+// by blanks up to a zero byte, or one full path; the paths are made the same way.
+std::vector<std::string> draw_SplitMultipleSelection(std::string_view buffer, bool explorer = true);

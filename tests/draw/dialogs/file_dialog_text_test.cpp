@@ -138,19 +138,25 @@ TEST_F(FileDialogScriptTest, MultipleSelectionSplitsThePlatformsList) {
     std::string buffer;
     bool choose;
     const char* paths;
+    const char* flags = "524800";  // 0x80200: the Explorer style
   } cases[] = {
       {"C:\\data\0a.txt\0b.txt\0c.txt\0\0"s + std::string(100, ' '), true,
        "{'C:\\data\\a.txt','C:\\data\\b.txt','C:\\data\\c.txt'}"},
       {"C:\\data\\one.txt\0\0"s, true, "{'C:\\data\\one.txt'}"},
       {"", false, "{}"},
+      // The old style separates the directory and the names by blanks.
+      {"C:\\temp a.txt b.txt\0"s + std::string(100, ' '), true,
+       "{'C:\\temp\\a.txt','C:\\temp\\b.txt'}", "512"},
+      {"C:\\temp\\one.txt\0"s, true, "{'C:\\temp\\one.txt'}", "512"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths);
     core().buffer = c.buffer;
     core().choose = c.choose;
-    const Value paths = eval("WVT_GETOPENFILENAME(, , , , 0x80200)");
+    const Value paths = eval(std::string("WVT_GETOPENFILENAME(, , , , ") + c.flags + ")");
     EXPECT_EQ(dialog_test::show(paths), c.paths);
     EXPECT_EQ(lastCall().args[1].asText(), std::string(32000, ' '));
-    EXPECT_EQ(dialog_test::show(lastCall().args[4]), "524800");
+    EXPECT_EQ(dialog_test::show(lastCall().args[4]), c.flags);
   }
   EXPECT_TRUE(errors.empty());
 }
@@ -236,6 +242,7 @@ TEST(MultipleSelection, SplitTable) {
   struct Case {
     std::string buffer;
     std::vector<std::string> paths;
+    bool explorer = true;
   } cases[] = {
       {"C:\\d\0a\0b\0c\0\0"s, {"C:\\d\\a", "C:\\d\\b", "C:\\d\\c"}},
       {"C:\\d\0a\0\0   "s, {"C:\\d\\a"}},
@@ -245,9 +252,13 @@ TEST(MultipleSelection, SplitTable) {
       {std::string(32000, ' '), {}},
       {"\0   "s, {}},
       {"", {}},
+      {"C:\\d a b\0   "s, {"C:\\d\\a", "C:\\d\\b"}, false},
+      {"C:\\d  a \0"s, {"C:\\d\\a"}, false},
+      {"C:\\d\\one.txt\0"s, {"C:\\d\\one.txt"}, false},
+      {std::string(40, ' '), {}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(draw_SplitMultipleSelection(c.buffer), c.paths)
+    EXPECT_EQ(draw_SplitMultipleSelection(c.buffer, c.explorer), c.paths)
         << dialog_test::show(Value::text(c.buffer.substr(0, 30)));
   }
 }
