@@ -33,10 +33,21 @@ constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
 
 enum class Dialog { Open, Save };
 
-// A text argument as the description takes it: its bytes, or none.
-const char* textField(const Args& a, int i) {
-  return a[i].isText() ? a[i].asText().c_str() : nullptr;
-}
+// A text argument as the description takes it: a copy of its bytes, or none. The
+// copy lives as long as the dialog runs, so script code that runs inside the
+// dialog's message loop and assigns the variable passed cannot free what the
+// platform reads.
+class TextField {
+ public:
+  TextField(const Args& a, int i) : given_(a[i].isText()) {
+    if (given_) text_ = a[i].asText();
+  }
+  const char* get() const { return given_ ? text_.c_str() : nullptr; }
+
+ private:
+  bool given_;
+  std::string text_;
+};
 
 Value runFileDialog(Args& a, Dialog kind) {
   std::string buffer = kind == Dialog::Open ? draw_OpenFileBuffer(a[2]) : draw_SaveFileBuffer(a[2]);
@@ -51,9 +62,12 @@ Value runFileDialog(Args& a, Dialog kind) {
   description.lpstrFile = buffer.data();
   description.nMaxFile = kind == Dialog::Open ? static_cast<DWORD>(buffer.size())
                                               : static_cast<DWORD>(DRAW_SAVE_PATH_LIMIT);
-  description.lpstrInitialDir = textField(a, 6);
-  description.lpstrTitle = textField(a, 3);
-  description.lpstrDefExt = textField(a, 7);
+  const TextField initialDir(a, 6);
+  const TextField title(a, 3);
+  const TextField defaultExtension(a, 7);
+  description.lpstrInitialDir = initialDir.get();
+  description.lpstrTitle = title.get();
+  description.lpstrDefExt = defaultExtension.get();
   description.Flags = a.given(5)             ? static_cast<DWORD>(draw_ArgInt(a, 5))
                       : kind == Dialog::Open ? kOpenFlags
                                              : kSaveFlags;

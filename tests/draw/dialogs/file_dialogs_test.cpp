@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/compiler/compiler.h"
+#include "tests/console/import_patch.h"
 #include "tests/draw/dialogs/dialog_fixture.h"
 #include "tests/draw/dialogs/template_bytes.h"
 
@@ -67,6 +69,40 @@ class FileDialogsTest : public DialogTest {
   std::string folder_;
   std::vector<std::string> files_;
 };
+
+// What the platform read from the description at the end of its dialog, after script
+// code inside the dialog's message loop (a modeless dialog's timer callback, say) had
+// assigned the variables passed by reference.
+struct SeenTexts {
+  std::string title, folder, extension;
+};
+SeenTexts& seenTexts() {
+  static SeenTexts seen;
+  return seen;
+}
+BOOL WINAPI openAfterScriptCode(OPENFILENAMEA* description) {
+  rt::evaluateExpression(
+      "T := REPLICATE('x', 40), P := REPLICATE('y', 40), E := REPLICATE('z', 40)");
+  seenTexts() = {description->lpstrTitle, description->lpstrInitialDir, description->lpstrDefExt};
+  return FALSE;
+}
+
+TEST_F(FileDialogsTest, TheDescriptionsTextsOutliveTheVariablesPassed) {
+  memvar("T") = Value::text("A title of forty characters, more or les");
+  memvar("P") = Value::text("A folder name of forty characters or so.");
+  memvar("E") = Value::text("an extension of forty characters, or so.");
+  const std::string title = memvar("T").asText(), folder = memvar("P").asText(),
+                    extension = memvar("E").asText();
+  void* original = wvt_test::patchImport("comdlg32.dll", "GetOpenFileNameA",
+                                         reinterpret_cast<void*>(openAfterScriptCode));
+  ASSERT_NE(original, nullptr);
+  const Value chosen = eval("WVT__GETOPENFILENAME(, 'a.txt', @T, , 0, @P, @E)");
+  wvt_test::patchImport("comdlg32.dll", "GetOpenFileNameA", original);
+  EXPECT_EQ(chosen.asText(), "");
+  EXPECT_EQ(seenTexts().title, title);
+  EXPECT_EQ(seenTexts().folder, folder);
+  EXPECT_EQ(seenTexts().extension, extension);
+}
 
 TEST_F(FileDialogsTest, CancelGivesTheEmptyTextAndLeavesTheFilterIndex) {
   memvar("I") = Value::integer(7);
