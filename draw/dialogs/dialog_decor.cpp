@@ -6,6 +6,8 @@
 // replaces, and the library's dialog procedures destroy it with their dialog. Icons
 // of the program's resources are shared and never destroyed.
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include "draw/base/arguments.h"
 #include "draw/base/context.h"
@@ -22,6 +24,18 @@ using rt::Args;
 using rt::Value;
 
 constexpr char kFileIconProperty[] = "draw_DialogFileIcon";
+constexpr UINT_PTR kFileIconSubclass = 0x5a49;
+
+// Watches a window that holds an icon file, whoever runs it: when the window goes
+// away, so does its icon.
+LRESULT CALLBACK dropIconWithWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR) {
+  if (message == WM_NCDESTROY) {
+    draw_DropDialogIcon(window);
+    RemoveWindowSubclass(window, dropIconWithWindow, kFileIconSubclass);
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
 
 // WVT_DLGSETICON(hWnd, ncIcon): a number selects the icon resource of the program
 // with that number (low 16 bits); anything else names an icon file, loaded at its own
@@ -40,7 +54,9 @@ Value WVT_DLGSETICON(Args& a) {
   SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   // The icon it replaces is no longer shown.
   draw_DropDialogIcon(window);
-  if (fromFile) SetPropA(window, kFileIconProperty, icon);
+  if (fromFile && SetPropA(window, kFileIconProperty, icon)) {
+    SetWindowSubclass(window, dropIconWithWindow, kFileIconSubclass, 0);
+  }
   return draw_HandleValue(icon);
 }
 

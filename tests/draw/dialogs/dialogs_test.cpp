@@ -221,6 +221,24 @@ TEST_F(DialogsTest, FrontEndSetsTheMenuAndTheIcon) {
   EXPECT_FALSE(KillTimer(dialog, 1001)) << "an interval given as a text starts no timer";
 }
 
+TEST_F(DialogsTest, IconFileOnAWindowOfItsOwnGoesWithTheWindow) {
+  // A window that none of the library's dialog procedures runs.
+  const HWND window = CreateWindowA("STATIC", "icon holder", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                                    nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  memvar("D") = Value::integer(reinterpret_cast<intptr_t>(window));
+  memvar("F") = Value::text(besideProgram("wvt_test.ico"));
+  const Value icon = eval("WVT_DLGSETICON(D, F)");
+  ASSERT_TRUE(icon.isNumber());
+  const HICON fileIcon = reinterpret_cast<HICON>(static_cast<intptr_t>(icon.asInteger()));
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(fileIcon, &info));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyWindow(window);
+  EXPECT_FALSE(GetIconInfo(fileIcon, &info)) << "destroyed with its window";
+}
+
 TEST_F(DialogsTest, IconLoadedFromAFileGoesWithItsDialog) {
   const HWND dialog = openModeless("NIL");
   memvar("D") = Value::integer(reinterpret_cast<intptr_t>(dialog));
