@@ -236,6 +236,9 @@ rt::Value draw_RestoreCellsBitmap(rt::Args& args) {
   // A restore that deleted the bitmap set its number to 0: nothing is selected or
   // deleted again, so a handle the system has since given to another object is safe.
   if (!bitmap) return rt::Value::logical(false);
+  // Only a bitmap is selected and deleted: any other object number (a pen of the
+  // record or of a slot, say) stays with its owner, who deletes it.
+  if (GetObjectType(bitmap) != OBJ_BITMAP) return rt::Value::logical(false);
   bool copied = false;
   if (HGDIOBJ previous = SelectObject(w->compatibleDc, bitmap)) {
     if (cells.width == savedWidth && cells.height == savedHeight) {

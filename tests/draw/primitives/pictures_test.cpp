@@ -173,6 +173,19 @@ TEST_F(PicturesTest, ScreenBitmapSavedAndRestoredAtTheSameSizeOrStretched) {
   EXPECT_EQ(pixel(8, 16), kGround);
 }
 
+TEST_F(PicturesTest, ARestoreActsOnlyOnABitmap) {
+  invoke(draw_MakeSlotPen, {num(2), num(PS_SOLID), num(1), num(0)});
+  const HPEN slotPen = record()->userPens[1];
+  const HPEN recordPen = record()->penWhite.get();
+  for (const HPEN pen : {slotPen, recordPen}) {
+    const rt::Value saved = array({num(24), num(32), draw_HandleValue(pen)});
+    EXPECT_EQ(show(invoke(draw_RestoreCellsBitmap, {num(1), num(1), num(2), num(4), saved})),
+              "L:F");
+    EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN)) << "still its owner's";
+    EXPECT_EQ(show((*saved.asArray())[2]), show(draw_HandleValue(pen)));
+  }
+}
+
 TEST_F(PicturesTest, ScreenBitmapsLeaveNoObjectBehind) {
   const int objects = liveGdiObjects();
   for (int i = 0; i < 1000; ++i) {
