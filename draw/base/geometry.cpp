@@ -98,9 +98,14 @@ rt::Value draw_BitNot(rt::Args& args) { return rt::Value::integer(~draw_ArgInt(a
 
 rt::Value draw_InvalidateCells(rt::Args& args) {
   const WvtWindow* w = draw_Window();
-  if (!w) return rt::Value();
-  const RECT r = draw_CellRectToPixelRect(w, draw_ArgInt(args, 1), draw_ArgInt(args, 2),
-                                          draw_ArgInt(args, 3), draw_ArgInt(args, 4));
+  // Without a window a null handle would invalidate every window on the desktop.
+  if (!w || !w->windowHandle) return rt::Value();
+  const RECT cells = draw_CellRectToPixelRect(w, draw_ArgInt(args, 1), draw_ArgInt(args, 2),
+                                              draw_ArgInt(args, 3), draw_ArgInt(args, 4));
+  // The platform's rectangle leaves out its right and bottom edges: one past the
+  // cells' last pixel column and row.
+  const RECT r{cells.left, cells.top, draw_Wrap32(int64_t{cells.right} + 1),
+               draw_Wrap32(int64_t{cells.bottom} + 1)};
   InvalidateRect(w->windowHandle, &r, TRUE);
   return rt::Value();
 }

@@ -31,7 +31,8 @@ rt::Value draw_FocusWindow(rt::Args& args) {
 }
 
 rt::Value draw_InvalidateWindow(rt::Args& args) {
-  InvalidateRect(windowArg(args), nullptr, TRUE);
+  // A null handle would invalidate every window on the desktop.
+  if (HWND window = windowArg(args)) InvalidateRect(window, nullptr, TRUE);
   return rt::Value();
 }
 

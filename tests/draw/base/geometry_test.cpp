@@ -53,14 +53,28 @@ TEST_F(DrawGeometryTest, TheRepaintRectangleIsZeroUntilTheFirstRepaintThenItsCel
   ASSERT_TRUE(GetUpdateRect(record()->windowHandle, &update, FALSE));
   EXPECT_EQ(update.left, 80);
   EXPECT_EQ(update.top, 32);
-  EXPECT_EQ(update.right, 159);
-  EXPECT_EQ(update.bottom, 79);
+  // The platform's rectangles leave out their right and bottom edges: the cells'
+  // last pixel column (159) and row (79) are inside.
+  EXPECT_EQ(update.right, 160);
+  EXPECT_EQ(update.bottom, 80);
   UpdateWindow(record()->windowHandle);
   EXPECT_EQ(show(call("WVT_GETPAINTRECT")), "A{N:2,N:10,N:4,N:19}");
   // A new array each time, not the record's own.
   rt::Value rect = call("WVT_GETPAINTRECT");
   (*rect.asArray())[0] = num(99);
   EXPECT_EQ(show(call("WVT_GETPAINTRECT")), "A{N:2,N:10,N:4,N:19}");
+}
+
+TEST_F(DrawGeometryTest, CellsOfARecordWithoutAWindowInvalidateNoWindow) {
+  showWindow();
+  pump();
+  const HWND window = record()->windowHandle;
+  ValidateRect(window, nullptr);
+  // The record before its window exists.
+  record()->windowHandle = nullptr;
+  invoke(draw_InvalidateCells, {num(0), num(0), num(5), num(5)});
+  record()->windowHandle = window;
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
 }
 
 TEST_F(DrawGeometryTest, PaintObjectsMeetTheConsoleWindowsLastRepaint) {

@@ -242,6 +242,9 @@ TEST_F(DrawHelpersTest, WindowPlacementAndState) {
   RECT update{};
   EXPECT_TRUE(GetUpdateRect(controls.window(), &update, FALSE));
   EXPECT_EQ(update.right, client.right);
+  ValidateRect(controls.window(), nullptr);
+  EXPECT_EQ(show(invoke(draw_InvalidateWindow, {num(0)})), "U");
+  EXPECT_FALSE(GetUpdateRect(controls.window(), nullptr, FALSE)) << "a null handle: no window";
 
   EXPECT_EQ(show(invoke(draw_SetWindowLongValue, {child, num(GWL_ID), num(55)})),
             "N:" + std::to_string(kStatic));
