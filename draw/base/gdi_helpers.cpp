@@ -55,8 +55,19 @@ rt::Value draw_SelectGdiObject(rt::Args& args) {
 
 rt::Value draw_DeleteGdiObject(rt::Args& args) {
   // Through the context, so that an object the console window's DCs still hold is
-  // deselected there first and really freed.
-  return rt::Value::logical(draw_DeleteObject(draw_Window(), draw_HandleArg<HGDIOBJ>(args, 1)));
+  // deselected there first and really freed. A slot that holds it lets go of it, so
+  // the record never deletes the dead handle again (perhaps another object's by then).
+  WvtWindow* w = draw_Window();
+  const auto object = draw_HandleArg<HGDIOBJ>(args, 1);
+  if (w && object) {
+    for (HFONT& font : w->userFonts) {
+      if (font == object) font = nullptr;
+    }
+    for (HPEN& pen : w->userPens) {
+      if (pen == object) pen = nullptr;
+    }
+  }
+  return rt::Value::logical(draw_DeleteObject(w, object));
 }
 
 rt::Value draw_CreateLogBrush(rt::Args& args) {

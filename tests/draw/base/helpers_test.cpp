@@ -481,5 +481,23 @@ TEST_F(DrawHelpersTest, UserFontsBySlot) {
   rt::setCurrentTerminal(previous);
 }
 
+TEST_F(DrawHelpersTest, DeletingASlotsFontOrPenByHandleEmptiesEverySlotHoldingIt) {
+  invoke(draw_MakeSlotFont, {num(3), text("Courier New"), num(12)});
+  invoke(draw_MakeSlotPen, {num(7), num(PS_SOLID), num(1), num(0)});
+  const HFONT font = record()->userFonts[2];
+  const HPEN pen = record()->userPens[6];
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(pen, nullptr);
+  record()->userFonts[9] = font;  // a second slot holding the same font
+  for (const HGDIOBJ object : {static_cast<HGDIOBJ>(font), static_cast<HGDIOBJ>(pen)}) {
+    EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {handleNumber(object)})), "L:T");
+    EXPECT_EQ(GetObjectType(object), 0u);
+  }
+  EXPECT_EQ(record()->userFonts[2], nullptr);
+  EXPECT_EQ(record()->userFonts[9], nullptr);
+  EXPECT_EQ(record()->userPens[6], nullptr);
+  EXPECT_EQ(show(invoke(draw_GetUserFont, {num(3)})), "N:0");
+}
+
 }  // namespace
 }  // namespace wvt_test
