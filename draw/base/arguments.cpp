@@ -25,6 +25,11 @@ int32_t draw_ElementInt(const rt::Value& array, size_t k) {
   return draw_Integer((*items)[k - 1]);
 }
 
+size_t draw_ArrayLength(const rt::Value& array) {
+  const rt::ArrayRef& items = array.asArray();
+  return items ? items->size() : 0;
+}
+
 DrawPixelOffsets draw_PixelOffsets(const rt::Value& offsets) {
   return DrawPixelOffsets{draw_ElementInt(offsets, 1), draw_ElementInt(offsets, 2),
                           draw_ElementInt(offsets, 3), draw_ElementInt(offsets, 4)};

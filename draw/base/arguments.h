@@ -51,6 +51,8 @@ inline uint32_t draw_ArgHandle(const rt::Args& args, int i) {
 // Element k (1-based) of an array value read as a 32-bit integer; 0 when the value is
 // not an array, the element is missing or it is not a number.
 int32_t draw_ElementInt(const rt::Value& array, size_t k);
+// The number of elements of an array value; 0 for any other value.
+size_t draw_ArrayLength(const rt::Value& array);
 
 // Offsets in pixels added to the edges of a pixel rectangle: an array
 // {top, left, bottom, right}; an absent array or a non-numeric element reads as 0.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -137,9 +138,14 @@ rt::Value draw_PaintPushButton(rt::Args& args) {
 
 rt::Value draw_PaintPanels(rt::Args& args) {
   const WvtWindow* w = draw_Window();
-  const int32_t count = draw_ArgInt(args, 1);
-  if (!w || count <= 0) return rt::Value();
+  const int32_t requested = draw_ArgInt(args, 1);
+  if (!w || requested <= 0) return rt::Value();
   const rt::Value& panels = args[2];
+  // Past the array's end every panel reads {0, 0, 0, 0}: one of them (and its grip)
+  // shows them all, so a huge count stops after it, and the element index stays
+  // small in the 32-bit build.
+  const int64_t count =
+      std::min<int64_t>(requested, (int64_t{draw_ArrayLength(panels)} + 3) / 4 + 1);
   auto element = [&](int64_t panel, int64_t k) {
     return draw_ElementInt(panels, static_cast<size_t>(4 * panel + k));
   };

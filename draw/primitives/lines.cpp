@@ -2,6 +2,8 @@
 // and gradient fills.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "draw/base/cell_pixels.h"
 #include "draw/base/context.h"
 #include "draw/primitives/frame_segments.h"
@@ -41,6 +43,14 @@ void inCurrentPen(const WvtWindow* w, Lines&& lines) {
     lines(dc);
     return true;
   });
+}
+
+// The lowest pixel row anything drawn can be seen on: the screen's last cell row or
+// the client area's bottom, whichever is lower.
+int64_t bottomEdge(const WvtWindow* w) {
+  RECT client{0, 0, 0, 0};
+  GetClientRect(w->windowHandle, &client);
+  return std::max<int64_t>(int64_t{w->rows} * w->cellHeight, client.bottom);
 }
 
 }  // namespace
@@ -83,9 +93,13 @@ rt::Value draw_PaintRowLines(rt::Args& args) {
   const int32_t x2 =
       draw_Wrap32((int64_t{draw_ArgInt(args, 3)} + 1) * w->cellWidth - 1 + offsets.right);
   const int32_t count = draw_ArgInt(args, 4);
+  // A huge count stops below the window's bottom edge, where no line can be seen.
+  const int64_t edge = bottomEdge(w);
   inCurrentPen(w, [&](HDC dc) {
-    for (int32_t i = 0; i < count; ++i) {
-      const int32_t y = draw_Wrap32((first + i) * w->cellHeight);
+    for (int64_t i = 0; i < count; ++i) {
+      const int64_t row = (first + i) * w->cellHeight;
+      if (row > edge || (w->cellHeight <= 0 && i > 0)) break;
+      const int32_t y = draw_Wrap32(row);
       MoveToEx(dc, x1, y, nullptr);
       LineTo(dc, x2, y);
     }
@@ -103,8 +117,11 @@ rt::Value draw_PaintColumnLines(rt::Args& args) {
   const int32_t y2 =
       draw_Wrap32((int64_t{draw_ArgInt(args, 2)} + 1) * w->cellHeight - 1 + offsets.bottom);
   const rt::Value& columns = args[3];
+  // Past the array's end every column reads 0: one line there shows them all, so a
+  // huge count stops after it.
+  const int64_t shown = std::min<int64_t>(count, int64_t{draw_ArrayLength(columns)} + 1);
   inCurrentPen(w, [&](HDC dc) {
-    for (int32_t i = 1; i <= count; ++i) {
+    for (int64_t i = 1; i <= shown; ++i) {
       const int32_t x =
           draw_Wrap32(int64_t{draw_ElementInt(columns, static_cast<size_t>(i))} * w->cellWidth);
       MoveToEx(dc, x, y1, nullptr);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "draw/base/context.h"
+#include "draw/primitives/controls.h"
 #include "draw/primitives/frame_segments.h"
+#include "tests/console/import_patch.h"
 #include "tests/draw/primitives/primitive_fixture.h"
 
 namespace draw_test {
@@ -120,6 +122,45 @@ TEST_F(ShapesTest, RowAndColumnLines) {
   ExpectedPixels columns = segment(24, 16, 24, 47, kBlack);
   columns.draw(draw::lineSegments(true, 2, 1, 40, 16, 40, 47));
   EXPECT_EQ(differences(columns, kTopArea), 0);
+}
+
+// Counts the lines drawn; past a bound far above what any window can show it ends
+// the drawing by throwing, so that an endless loop fails the test instead of hanging.
+struct TooManyLines {};
+using LineToFunction = BOOL(WINAPI*)(HDC, int, int);
+LineToFunction realLineTo = nullptr;
+int64_t linesDrawn = 0;
+constexpr int64_t kLineBound = 20000;
+BOOL WINAPI countingLineTo(HDC dc, int x, int y) {
+  if (++linesDrawn > kLineBound) throw TooManyLines{};
+  return realLineTo(dc, x, y);
+}
+
+TEST_F(ShapesTest, HugeCountsStopAtTheWindowsEdge) {
+  constexpr int64_t kHuge = 2147483647;
+  const struct Case {
+    const char* name;
+    rt::Value (*function)(rt::Args&);
+    std::vector<rt::Value> args;
+  } cases[] = {
+      {"row lines", draw_PaintRowLines, {num(0), num(0), num(79), num(kHuge)}},
+      {"column lines",
+       draw_PaintColumnLines,
+       {num(0), num(24), array({num(1), num(2)}), num(kHuge)}},
+      {"panels", draw_PaintPanels, {num(kHuge), array({num(24), num(0), num(24), num(39)})}},
+  };
+  realLineTo = reinterpret_cast<LineToFunction>(
+      wvt_test::patchImport("gdi32.dll", "LineTo", reinterpret_cast<void*>(countingLineTo)));
+  ASSERT_NE(realLineTo, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    linesDrawn = 0;
+    std::vector<rt::CallArg> args(c.args.begin(), c.args.end());
+    rt::Args list(args);
+    EXPECT_NO_THROW(c.function(list));
+    EXPECT_GT(linesDrawn, 0);
+  }
+  wvt_test::patchImport("gdi32.dll", "LineTo", reinterpret_cast<void*>(realLineTo));
 }
 
 TEST_F(ShapesTest, ShapesInTheCurrentPenAndBrush) {
