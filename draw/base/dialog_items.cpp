@@ -2,6 +2,7 @@
 // and controls, and the message box.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,20 +29,43 @@ LRESULT sendToControl(const rt::Args& args, UINT message, WPARAM wParam, LPARAM 
 
 rt::Value result(LRESULT value) { return rt::Value::integer(static_cast<int64_t>(value)); }
 
+// The bytes that a message writing text into its lParam may write, as the window
+// itself answers its length query (0 for a message that is not one of them):
+// WM_GETTEXT writes the window text, LB_GETTEXT and CB_GETLBTEXT an item, each with
+// a zero byte, and EM_GETLINE as many characters as the buffer's first word says.
+size_t writtenBytes(HWND window, UINT message, WPARAM wParam, const std::string& text) {
+  auto answer = [](LRESULT length) { return length < 0 ? 0 : static_cast<size_t>(length) + 1; };
+  switch (message) {
+    case WM_GETTEXT:
+      return answer(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+    case LB_GETTEXT:
+      return answer(SendMessageA(window, LB_GETTEXTLEN, wParam, 0));
+    case CB_GETLBTEXT:
+      return answer(SendMessageA(window, CB_GETLBTEXTLEN, wParam, 0));
+    case EM_GETLINE: {
+      const auto low = text.size() > 0 ? static_cast<unsigned char>(text[0]) : 0u;
+      const auto high = text.size() > 1 ? static_cast<unsigned char>(text[1]) : 0u;
+      return std::max<size_t>(size_t{low} | size_t{high} << 8, 2);
+    }
+    default:
+      return 0;
+  }
+}
+
 // The lParam of a message from a script argument. A text always goes as a writable
 // copy of its bytes and a zero byte, so no message can write into a runtime string;
 // the copy holds at least wParam + 1 bytes as well, since messages that fill a buffer
-// (WM_GETTEXT and its kind) take the buffer's size in wParam. NIL gives 0 and
-// anything else is read as an integer.
+// take the buffer's size in wParam, and at least what the messages above may write
+// whatever wParam says. NIL gives 0 and anything else is read as an integer.
 class MessageParameter {
  public:
-  MessageParameter(const rt::Value& v, WPARAM wParam) {
+  MessageParameter(const rt::Value& v, HWND window, UINT message, WPARAM wParam) {
     if (!v.isText()) {
       value_ = static_cast<LPARAM>(static_cast<intptr_t>(draw_Integer(v)));
       return;
     }
     const std::string& text = v.asText();
-    size_t room = text.size() + 1;
+    size_t room = std::max(text.size() + 1, writtenBytes(window, message, wParam, text));
     const auto requested = static_cast<uint32_t>(wParam);
     if (requested < rt::limits().maxTextLength && requested + size_t{1} > room) {
       room = requested + size_t{1};
@@ -98,20 +122,20 @@ rt::Value draw_ComboBoxSetCurSel(rt::Args& args) {
 }
 
 rt::Value draw_SendWindowMessage(rt::Args& args) {
+  const HWND window = draw_HandleArg<HWND>(args, 1);
+  const auto message = static_cast<UINT>(draw_ArgInt(args, 2));
   const WPARAM wParam = wordArg(args, 3);
-  const MessageParameter lParam(args[4], wParam);
-  const LRESULT answer =
-      SendMessageA(draw_HandleArg<HWND>(args, 1), static_cast<UINT>(draw_ArgInt(args, 2)), wParam,
-                   lParam.value());
+  const MessageParameter lParam(args[4], window, message, wParam);
+  const LRESULT answer = SendMessageA(window, message, wParam, lParam.value());
   if (lParam.isText() && args.byRef(4)) args.setRef(4, rt::Value::text(lParam.toZero()));
   return result(answer);
 }
 
 rt::Value draw_SendControlMessage(rt::Args& args) {
+  const auto message = static_cast<UINT>(draw_ArgInt(args, 3));
   const WPARAM wParam = wordArg(args, 4);
-  const MessageParameter lParam(args[5], wParam);
-  const LRESULT answer =
-      sendToControl(args, static_cast<UINT>(draw_ArgInt(args, 3)), wParam, lParam.value());
+  const MessageParameter lParam(args[5], GetDlgItem(dialogArg(args), idArg(args)), message, wParam);
+  const LRESULT answer = sendToControl(args, message, wParam, lParam.value());
   if (lParam.isText() && args.byRef(5)) args.setRef(5, rt::Value::text(lParam.asLong()));
   return result(answer);
 }

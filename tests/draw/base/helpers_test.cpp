@@ -170,6 +170,32 @@ TEST_F(DrawHelpersTest, MessagesGetACopyOfTheirTextParameter) {
   invoke(draw_SendControlMessage, {d, num(kStatic), num(WM_GETTEXT), num(6), kept});
   EXPECT_EQ(kept.asText(), "......");
 
+  // Messages that do not size their buffer by wParam get a copy as large as the
+  // window says they write.
+  const std::string longText(300, 'L');
+  const rt::Value combo = handleNumber(controls.item(kCombo));
+  SetWindowTextA(controls.item(kStatic), longText.c_str());
+  SendMessageA(controls.item(kList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longText.c_str()));
+  SendMessageA(controls.item(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longText.c_str()));
+  const struct {
+    rt::Value window;
+    UINT message;
+  } writers[] = {
+      {w, WM_GETTEXT}, {handleNumber(controls.item(kList)), LB_GETTEXT}, {combo, CB_GETLBTEXT}};
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.message);
+    rt::Value small = text("");
+    // wParam: the item index, or for WM_GETTEXT a size far beyond the text limit.
+    const rt::Value wParam = num(writer.message == WM_GETTEXT ? -1 : 0);
+    std::vector<rt::CallArg> call = {writer.window, num(writer.message), wParam,
+                                     rt::CallArg::byRef(small)};
+    rt::Args callArgs{std::span<rt::CallArg>(call)};
+    EXPECT_EQ(show(draw_SendWindowMessage(callArgs)), "N:300");
+    EXPECT_EQ(small.asText(), longText);
+  }
+  SendMessageA(controls.item(kList), LB_RESETCONTENT, 0, 0);
+  SetWindowTextA(controls.item(kStatic), "set by message");
+
   // Numbers go as they are; NIL as 0.
   EXPECT_EQ(show(invoke(draw_SendWindowMessage, {w, num(WM_GETTEXTLENGTH)})), "N:14");
   const rt::Value list = handleNumber(controls.item(kList));
