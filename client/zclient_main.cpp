@@ -8,8 +8,8 @@
 #include "client/client_module.h"
 #include "client/connection.h"
 #include "client/windows_waits.h"
-#include "console/draw/registration.h"
 #include "console/registration.h"
+#include "draw/base/registration.h"
 #include "runtime/terminal/modules.h"
 #include "runtime/win32/entry.h"
 

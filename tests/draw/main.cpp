@@ -3,7 +3,7 @@
 // registers them; then the start state is marked and every test runs.
 #include <gtest/gtest.h>
 
-#include "console/draw/registration.h"
+#include "draw/base/registration.h"
 #include "runtime/core/state.h"
 #include "runtime/headless/headless_driver.h"
 #include "runtime/terminal/driver.h"

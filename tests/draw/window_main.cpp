@@ -4,7 +4,7 @@
 // and every test runs.
 #include <gtest/gtest.h>
 
-#include "console/draw/registration.h"
+#include "draw/base/registration.h"
 #include "runtime/core/state.h"
 #include "runtime/terminal/modules.h"
 #include "tests/console/script_window_fixture.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/draw/dialog_template.h"
+#include "draw/dialogs/dialog_template.h"
 #include "runtime/core/value.h"
 
 namespace fuzz {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/draw/file_dialog_text.h"
+#include "draw/dialogs/file_dialog_text.h"
 #include "runtime/core/gc.h"
 #include "runtime/library/library.h"
 #include "tools/fuzz/fuzz_check.h"

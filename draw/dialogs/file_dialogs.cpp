@@ -1,0 +1,93 @@
+// The native cores of the file dialogs, WVT__GETOPENFILENAME and WVT__GETSAVEFILENAME:
+// they fill the platform's open-file description, run the modal dialog and hand the
+// results back, partly through arguments passed by reference.
+//
+// Arguments of both: hOwner, cFile (open: by reference), cTitle, cFilter, nFlags,
+// cInitDir, cDefExt, nFilterIndex (by reference). Result: the chosen path, or the
+// empty text when the user cancels or the dialog fails (then nothing is stored).
+#include <windows.h>
+// after windows.h, which it needs
+#include <commdlg.h>
+
+#include <string>
+
+#include "draw/base/arguments.h"
+#include "draw/base/context.h"
+#include "draw/base/registration.h"
+#include "draw/dialogs/dialogs.h"
+#include "draw/dialogs/file_dialog_text.h"
+#include "runtime/core/args.h"
+#include "runtime/core/symbols.h"
+#include "runtime/core/value.h"
+
+namespace {
+
+using rt::Args;
+using rt::Value;
+
+// The description in its full form, reserved fields and extra flags included.
+static_assert(sizeof(void*) != 4 || sizeof(OPENFILENAMEA) == 88);
+
+constexpr DWORD kOpenFlags = OFN_SHOWHELP | OFN_NOCHANGEDIR;                      // 0x18
+constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;  // 0x81008
+
+enum class Dialog { Open, Save };
+
+// A text argument as the description takes it: a copy of its bytes, or none. The
+// copy lives as long as the dialog runs, so script code that runs inside the
+// dialog's message loop and assigns the variable passed cannot free what the
+// platform reads.
+class TextField {
+ public:
+  TextField(const Args& a, int i) : given_(a[i].isText()) {
+    if (given_) text_ = a[i].asText();
+  }
+  const char* get() const { return given_ ? text_.c_str() : nullptr; }
+
+ private:
+  bool given_;
+  std::string text_;
+};
+
+Value runFileDialog(Args& a, Dialog kind) {
+  std::string buffer = kind == Dialog::Open ? draw_OpenFileBuffer(a[2]) : draw_SaveFileBuffer(a[2]);
+  const std::string filter = a[4].isText() ? draw_PlatformFilter(a[4].asText()) : std::string();
+
+  OPENFILENAMEA description{};
+  description.lStructSize = sizeof(description);
+  description.hwndOwner = a.given(1) ? draw_ArgWindow(a, 1) : GetActiveWindow();
+  description.hInstance = draw_Instance();
+  description.lpstrFilter = a[4].isText() ? filter.c_str() : nullptr;
+  description.nFilterIndex = static_cast<DWORD>(draw_ArgInt(a, 8));
+  description.lpstrFile = buffer.data();
+  description.nMaxFile = kind == Dialog::Open ? static_cast<DWORD>(buffer.size())
+                                              : static_cast<DWORD>(DRAW_SAVE_PATH_LIMIT);
+  const TextField initialDir(a, 6);
+  const TextField title(a, 3);
+  const TextField defaultExtension(a, 7);
+  description.lpstrInitialDir = initialDir.get();
+  description.lpstrTitle = title.get();
+  description.lpstrDefExt = defaultExtension.get();
+  description.Flags = a.given(5)             ? static_cast<DWORD>(draw_ArgInt(a, 5))
+                      : kind == Dialog::Open ? kOpenFlags
+                                             : kSaveFlags;
+
+  const BOOL chosen =
+      kind == Dialog::Open ? GetOpenFileNameA(&description) : GetSaveFileNameA(&description);
+  if (!chosen) return Value::text("");
+  a.setRef(8, Value::integer(description.nFilterIndex));
+  if (kind == Dialog::Open) a.setRef(2, Value::text(buffer));
+  return Value::text(draw_BufferText(buffer));
+}
+
+Value WVT__GETOPENFILENAME(Args& a) { return runFileDialog(a, Dialog::Open); }
+Value WVT__GETSAVEFILENAME(Args& a) { return runFileDialog(a, Dialog::Save); }
+
+constexpr rt::FunctionDef kFunctions[] = {
+    {"WVT__GETOPENFILENAME", WVT__GETOPENFILENAME},
+    {"WVT__GETSAVEFILENAME", WVT__GETSAVEFILENAME},
+};
+
+}  // namespace
+
+void draw_RegisterFileDialogs() { rt::registerModule(DRAW_UTILS_MODULE, kFunctions); }

@@ -1,0 +1,434 @@
+// Modeless and modal dialogs from compiled templates, for real under Wine: their
+// callbacks, answers, closing rules and slots.
+#include "draw/dialogs/dialogs.h"
+
+#include <memory>
+#include <string>
+
+#include "runtime/core/symbols.h"
+#include "tests/draw/dialogs/dialog_fixture.h"
+
+namespace dialog_test {
+namespace {
+
+using rt::Value;
+
+constexpr char kTitle[] = "Zemra dialog test";
+
+class DialogsTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    memvar("T") = Value::text(dialogTemplate(kTitle));
+  }
+  void TearDown() override {
+    for (HWND dialog : record()->modelessDialogs) {
+      if (dialog) DestroyWindow(dialog);
+    }
+    DialogTest::TearDown();
+  }
+  // Opens a modeless dialog with the callback expression given.
+  HWND openModeless(const std::string& callback = "'DLGLOG'") {
+    return dialogOf(eval("WVT_CREATEDIALOGDYNAMIC(T, .T., " + callback + ", 2)"));
+  }
+  int slotOf(HWND dialog) const {
+    for (int i = 0; i < WVT_DIALOG_SLOTS; ++i) {
+      if (record()->modelessDialogs[i] == dialog) return i;
+    }
+    return -1;
+  }
+  bool gone(HWND dialog) {
+    return pumpUntil([&] { return !IsWindow(dialog); });
+  }
+};
+
+TEST_F(DialogsTest, ModelessInitDialogReachesTheCallbackOnceWithZeros) {
+  const HWND dialog = openModeless();
+  ASSERT_NE(dialog, nullptr);
+  const std::vector<Seen> init = callbackLog().of(WM_INITDIALOG);
+  ASSERT_EQ(init.size(), 1u);
+  EXPECT_EQ(init[0].dialog, reinterpret_cast<intptr_t>(dialog));
+  EXPECT_EQ(init[0].wParam, 0);
+  EXPECT_EQ(init[0].lParam, 0);
+  EXPECT_EQ(slotOf(dialog), 0);
+  EXPECT_EQ(record()->modelessKinds[0], WVT_CALLBACK_FUNCTION);
+  EXPECT_EQ(record()->modelessCallbacks[0].asSymbol(), rt::findFunctionExact("DLGLOG"));
+  EXPECT_EQ(reinterpret_cast<DLGPROC>(GetWindowLongPtrA(dialog, DWLP_DLGPROC)),
+            &draw_ModelessDlgProc);
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), record()->windowHandle);
+  char title[64] = {};
+  GetWindowTextA(dialog, title, sizeof title);
+  EXPECT_STREQ(title, kTitle);
+}
+
+TEST_F(DialogsTest, CallbackResultsBecomeAnswers) {
+  const HWND dialog = openModeless();
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    const char* result;
+    INT_PTR answer;
+  } cases[] = {
+      {".T.", 0}, {"1.9", 1}, {"-1", -1}, {"'7'", 0}, {"NIL", 0}, {"4294967298", 2}, {"-2.5", -2},
+  };
+  for (const Case& c : cases) {
+    callbackLog().answer = eval(c.result);
+    EXPECT_EQ(draw_ModelessDlgProc(dialog, WM_USER + 7, 3, 4), c.answer) << c.result;
+  }
+  const Seen last = callbackLog().seen.back();
+  EXPECT_EQ(last.message, WM_USER + 7);
+  EXPECT_EQ(last.wParam, 3);
+  EXPECT_EQ(last.lParam, 4);
+}
+
+TEST_F(DialogsTest, ModelessClosingRules) {
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+  } cases[] = {
+      {WM_COMMAND, IDOK},
+      {WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED)},
+      {WM_COMMAND, IDCANCEL},
+      {WM_CLOSE, 0},
+  };
+  for (const Case& c : cases) {
+    const HWND dialog = openModeless();
+    ASSERT_EQ(slotOf(dialog), 0);
+    PostMessageA(dialog, c.message, c.wParam, 0);
+    ASSERT_TRUE(gone(dialog)) << c.message << " " << c.wParam;
+    EXPECT_EQ(slotOf(dialog), -1);
+    EXPECT_EQ(record()->modelessDialogs[0], nullptr);
+    EXPECT_EQ(record()->modelessKinds[0], WVT_CALLBACK_NONE);
+    // The callback saw the message, then the dialog's end.
+    const std::vector<Seen> seen = callbackLog().of(c.message);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().wParam, static_cast<int64_t>(c.wParam));
+    EXPECT_EQ(callbackLog().seen.back().message, WM_NCDESTROY);
+  }
+  // IDOK answers 1, after destroying the dialog; another command is the callback's.
+  HWND dialog = openModeless();
+  callbackLog().answer = Value::integer(5);
+  EXPECT_EQ(draw_ModelessDlgProc(dialog, WM_COMMAND, 100, 0), 5);
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(draw_ModelessDlgProc(dialog, WM_COMMAND, IDOK, 0), 1);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST_F(DialogsTest, DialogWithoutCallbackStillCloses) {
+  for (const char* callback : {"NIL", "'NOSUCHFUNCTION'", ".T."}) {
+    const HWND dialog = openModeless(callback);
+    ASSERT_NE(dialog, nullptr) << callback;
+    EXPECT_EQ(record()->modelessKinds[slotOf(dialog)], WVT_CALLBACK_NONE);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(gone(dialog)) << callback;
+    EXPECT_EQ(record()->modelessDialogs[0], nullptr);
+  }
+  EXPECT_TRUE(callbackLog().seen.empty());
+}
+
+TEST_F(DialogsTest, FiftyFirstModelessDialogIsRefusedAndSlotsAreReusedFromTheLowest) {
+  std::vector<HWND> open;
+  for (int i = 0; i < WVT_DIALOG_SLOTS; ++i) {
+    open.push_back(openModeless("NIL"));
+    ASSERT_NE(open.back(), nullptr) << i;
+    EXPECT_EQ(slotOf(open.back()), i);
+  }
+  EXPECT_EQ(eval("WVT_CREATEDIALOGDYNAMIC(T, .T., 'DLGLOG', 2)").asInteger(), 0);
+  EXPECT_TRUE(callbackLog().seen.empty()) << "no dialog was created for the 51st";
+  for (int freed : {7, 3}) {
+    DestroyWindow(open[freed]);
+    EXPECT_EQ(record()->modelessDialogs[freed], nullptr);
+  }
+  const HWND next = openModeless();
+  EXPECT_EQ(slotOf(next), 3);
+  EXPECT_EQ(slotOf(openModeless()), 7);
+}
+
+TEST_F(DialogsTest, CodeBlockCallbackIsHeldBySlotAndReleasedOnce) {
+  memvar("B") = eval("{|h, m, w, l| DLGLOG(h, m, w, l)}");
+  const std::weak_ptr<rt::CodeBlock> block = memvar("B").asBlock();
+  const HWND dialog = openModeless("B");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(record()->modelessKinds[0], WVT_CALLBACK_BLOCK);
+  EXPECT_EQ(record()->modelessCallbacks[0].asBlock(), block.lock());
+  EXPECT_EQ(record()->modelessBlocks[0].asBlock(), block.lock());
+  EXPECT_EQ(block.use_count(), 3);  // the variable and the slot's two entries
+  ASSERT_EQ(callbackLog().of(WM_INITDIALOG).size(), 1u);
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(gone(dialog));
+  EXPECT_EQ(block.use_count(), 1);
+  EXPECT_TRUE(record()->modelessCallbacks[0].isNil());
+  EXPECT_TRUE(record()->modelessBlocks[0].isNil());
+  memvar("B") = Value();
+  EXPECT_TRUE(block.expired());
+}
+
+TEST_F(DialogsTest, CallbackThatClosesItsDialogAndOpensAnotherKeepsTheNewSlot) {
+  // On IDOK the callback destroys its own dialog (freeing slot 0 and the slot's
+  // reference to this very block) and opens a new dialog, which takes slot 0; the
+  // closing rule for IDOK must not touch the new dialog's slot.
+  memvar("B") = eval(
+      "{|h, m, w| DLGLOG(h, m, w), IIF(m == 273 .AND. w == 1, (DESTROYDIALOG(h), "
+      "N := WVT_CREATEDIALOGDYNAMIC(T, .T., 'DLGLOG', 2)), NIL)}");
+  const HWND first = openModeless("B");
+  memvar("B") = Value();  // the slot holds the only reference now
+  ASSERT_EQ(slotOf(first), 0);
+  EXPECT_EQ(draw_ModelessDlgProc(first, WM_COMMAND, IDOK, 0), 1);
+  EXPECT_FALSE(IsWindow(first));
+  const HWND second = dialogOf(memvar("N"));
+  ASSERT_TRUE(IsWindow(second));
+  EXPECT_EQ(slotOf(second), 0);
+  EXPECT_EQ(record()->modelessKinds[0], WVT_CALLBACK_FUNCTION);
+}
+
+TEST_F(DialogsTest, ConsoleThatStopsClosesItsModelessDialogs) {
+  memvar("B") = eval("{|h, m, w, l| DLGLOG(h, m, w, l)}");
+  const std::weak_ptr<rt::CodeBlock> block = memvar("B").asBlock();
+  const HWND dialog = openModeless("B");
+  const HWND plain = openModeless("NIL");
+  memvar("B") = Value();
+  ASSERT_TRUE(IsWindow(dialog) && IsWindow(plain));
+  ScriptWindowTest::TearDown();  // the console stops
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_FALSE(IsWindow(plain));
+  EXPECT_EQ(callbackLog().of(WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(block.expired());
+  ScriptWindowTest::SetUp();  // for the fixture's own end
+}
+
+TEST_F(DialogsTest, DialogTimerReachesTheCallback) {
+  memvar("A") = dialogTemplateArray(kTitle);
+  const HWND dialog = dialogOf(eval("WVT_CREATEDIALOG(A, .T., 'dlglog  ', NIL, 20)"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(pumpUntil([] { return callbackLog().of(WM_TIMER).size() >= 2; }));
+  for (const Seen& tick : callbackLog().of(WM_TIMER)) EXPECT_EQ(tick.wParam, 1001);
+  EXPECT_TRUE(KillTimer(dialog, 1001));
+}
+
+TEST_F(DialogsTest, FrontEndSetsTheMenuAndTheIcon) {
+  HMENU menu = CreateMenu();
+  AppendMenuA(menu, MF_STRING, 300, "File");
+  memvar("A") = dialogTemplateArray(kTitle);
+  memvar("M") = Value::integer(reinterpret_cast<intptr_t>(menu));
+  const HWND dialog = dialogOf(eval("WVT_CREATEDIALOG(A, .T., NIL, 5, '20', M)"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetMenu(dialog), menu);
+  EXPECT_NE(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), 0) << "resource icon 5";
+  EXPECT_EQ(
+      eval("WIN_SETMENU(" + std::to_string(reinterpret_cast<intptr_t>(dialog)) + ", 0)").type(),
+      rt::Type::Nil);
+  EXPECT_EQ(GetMenu(dialog), nullptr);
+  DestroyMenu(menu);
+  EXPECT_FALSE(KillTimer(dialog, 1001)) << "an interval given as a text starts no timer";
+}
+
+TEST_F(DialogsTest, IconFileOnAWindowOfItsOwnGoesWithTheWindow) {
+  // A window that none of the library's dialog procedures runs.
+  const HWND window = CreateWindowA("STATIC", "icon holder", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                                    nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  memvar("D") = Value::integer(reinterpret_cast<intptr_t>(window));
+  memvar("F") = Value::text(besideProgram("wvt_test.ico"));
+  const Value icon = eval("WVT_DLGSETICON(D, F)");
+  ASSERT_TRUE(icon.isNumber());
+  const HICON fileIcon = reinterpret_cast<HICON>(static_cast<intptr_t>(icon.asInteger()));
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(fileIcon, &info));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyWindow(window);
+  EXPECT_FALSE(GetIconInfo(fileIcon, &info)) << "destroyed with its window";
+}
+
+TEST_F(DialogsTest, IconLoadedFromAFileGoesWithItsDialog) {
+  const HWND dialog = openModeless("NIL");
+  memvar("D") = Value::integer(reinterpret_cast<intptr_t>(dialog));
+  memvar("F") = Value::text(besideProgram("wvt_test.ico"));
+  const Value icon = eval("WVT_DLGSETICON(D, F)");
+  ASSERT_TRUE(icon.isNumber());
+  const HICON fileIcon = reinterpret_cast<HICON>(static_cast<intptr_t>(icon.asInteger()));
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0)), fileIcon);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0)), fileIcon);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(fileIcon, &info));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+
+  // A second file icon replaces the first, which is destroyed.
+  const HICON second =
+      reinterpret_cast<HICON>(static_cast<intptr_t>(eval("WVT_DLGSETICON(D, F)").asInteger()));
+  EXPECT_FALSE(GetIconInfo(fileIcon, &info));
+  ASSERT_TRUE(GetIconInfo(second, &info));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyWindow(dialog);
+  EXPECT_FALSE(GetIconInfo(second, &info)) << "destroyed with the dialog";
+
+  EXPECT_TRUE(eval("WVT_DLGSETICON(D, F)").isNil()) << "no window to take it";
+  const HWND other = openModeless("NIL");
+  memvar("D") = Value::integer(reinterpret_cast<intptr_t>(other));
+  EXPECT_TRUE(eval("WVT_DLGSETICON(D, 'no such file.ico')").isNil());
+  EXPECT_TRUE(eval("WVT_DLGSETICON(D, 77)").isNil()) << "no icon resource 77";
+  EXPECT_TRUE(eval("WVT_DLGSETICON(D, 0)").isNil()) << "no icon resource 0";
+  const HICON resource =
+      reinterpret_cast<HICON>(static_cast<intptr_t>(eval("WVT_DLGSETICON(D, 5)").asInteger()));
+  DestroyWindow(other);
+  EXPECT_TRUE(GetIconInfo(resource, &info)) << "a resource icon is shared, never destroyed";
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
+TEST_F(DialogsTest, TimerAndMenuFunctionsReportThePlatform) {
+  const HWND dialog = openModeless("NIL");
+  memvar("D") = Value::integer(reinterpret_cast<intptr_t>(dialog));
+  EXPECT_TRUE(eval("WIN_SETTIMER(D, 7, 50)").asLogical());
+  EXPECT_TRUE(KillTimer(dialog, 7));
+  EXPECT_FALSE(eval("WIN_SETTIMER(12345, 7, 50)").asLogical());
+}
+
+TEST_F(DialogsTest, UnusableSourcesCreateNothing) {
+  const std::string valid = memvar("T").asText();
+  struct Case {
+    const char* what;
+    Value source;
+    int kind;
+  } cases[] = {
+      {"bytes that are no template", Value::text("not a template at all"), 2},
+      {"a template cut short", Value::text(valid.substr(0, valid.size() / 2)), 2},
+      {"a template where a resource name belongs", memvar("T"), 0},
+      {"a resource name the program lacks", Value::text("DLG_MAIN"), 0},
+      {"a resource number the program lacks", Value::integer(101), 1},
+      {"a number where a template belongs", Value::integer(101), 2},
+      {"an unknown kind", memvar("T"), 3},
+  };
+  for (const Case& c : cases) {
+    memvar("S") = c.source;
+    memvar("K") = Value::integer(c.kind);
+    EXPECT_EQ(eval("WVT_CREATEDIALOGDYNAMIC(S, .T., 'DLGLOG', K)").asInteger(), 0) << c.what;
+    EXPECT_EQ(eval("WVT_CREATEDIALOGMODAL(S, , 'DLGLOG', K)").asInteger(), c.kind == 3 ? 0 : -1)
+        << c.what;
+    EXPECT_EQ(record()->modelessDialogs[0], nullptr) << c.what;
+    EXPECT_TRUE(record()->modalCallbacks[0].isNil()) << c.what;
+    EXPECT_EQ(record()->modalKinds[0], WVT_CALLBACK_NONE) << c.what;
+  }
+  EXPECT_TRUE(callbackLog().seen.empty());
+  // A compiled template handed to the front end is taken as a resource name.
+  EXPECT_EQ(eval("WVT_CREATEDIALOG(T, .T., 'DLGLOG')").asInteger(), 0);
+  // A number as the callback selects a native dialog procedure; there is none.
+  EXPECT_EQ(eval("WVT_CREATEDIALOGDYNAMIC(T, .T., 5, 2)").asInteger(), 0);
+  EXPECT_EQ(record()->modelessDialogs[0], nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Modal dialogs
+
+TEST_F(DialogsTest, ModalDialogEndsWithTheResultOfItsClosingMessage) {
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    int result;
+  } cases[] = {
+      {WM_COMMAND, IDOK, 1},
+      {WM_COMMAND, MAKEWPARAM(IDOK, 5), 1},
+      {WM_COMMAND, IDCANCEL, 2},
+      {WM_CLOSE, 0, 2},
+  };
+  for (const Case& c : cases) {
+    callbackLog() = CallbackLog{};
+    DialogDriver driver(kTitle, c.message, c.wParam);
+    EXPECT_EQ(eval("WVT_CREATEDIALOGMODAL(T, , 'DLGLOG', 2)").asInteger(), c.result);
+    ASSERT_NE(driver.found(), nullptr);
+    EXPECT_FALSE(IsWindow(driver.found()));
+    const std::vector<Seen> init = callbackLog().of(WM_INITDIALOG);
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].wParam, 0);
+    EXPECT_EQ(init[0].lParam, 0) << "not the slot number";
+    EXPECT_EQ(init[0].dialog, reinterpret_cast<intptr_t>(driver.found()));
+    EXPECT_EQ(callbackLog().of(c.message).back().wParam, static_cast<int64_t>(c.wParam));
+    EXPECT_EQ(record()->modalDialogs[0], nullptr) << "freed before the call returned";
+    EXPECT_EQ(record()->modalKinds[0], WVT_CALLBACK_NONE);
+  }
+}
+
+TEST_F(DialogsTest, DialogBoxRunsATemplateArrayWithABlockReleasedOnce) {
+  memvar("A") = dialogTemplateArray(kTitle);
+  memvar("B") = eval("{|h, m, w, l| DLGLOG(h, m, w, l)}");
+  const std::weak_ptr<rt::CodeBlock> block = memvar("B").asBlock();
+  DialogDriver driver(kTitle, WM_COMMAND, IDCANCEL);
+  EXPECT_EQ(eval("WVT_DIALOGBOX(A, B)").asInteger(), 2);
+  EXPECT_EQ(callbackLog().of(WM_INITDIALOG).size(), 1u);
+  EXPECT_FALSE(IsWindow(driver.found()));
+  EXPECT_EQ(block.use_count(), 1);
+  EXPECT_TRUE(record()->modalCallbacks[0].isNil());
+  EXPECT_TRUE(record()->modalBlocks[0].isNil());
+}
+
+TEST_F(DialogsTest, ModalOwnerIsTheConsoleUnlessGiven) {
+  memvar("B") = eval("{|h, m| IIF(m == 272, O := DIALOGOWNER(h), NIL)}");
+  memvar("U") = Value::text(dialogTemplate("Zemra owner dialog"));
+  memvar("D") = eval("WVT_CREATEDIALOGDYNAMIC(U, .F., NIL, 2)");
+  ASSERT_NE(memvar("D").asInteger(), 0);
+  EXPECT_EQ(GetWindow(dialogOf(memvar("D")), GW_OWNER), nullptr) << "not owned";
+  struct Case {
+    const char* owner;
+    int64_t expected;
+  } cases[] = {
+      {"", reinterpret_cast<intptr_t>(record()->windowHandle)},
+      {"NIL", reinterpret_cast<intptr_t>(record()->windowHandle)},
+      {"D", memvar("D").asInteger()},
+      {"'D'", 0},
+  };
+  for (const Case& c : cases) {
+    DialogDriver driver(kTitle, WM_COMMAND, IDOK);
+    memvar("O") = Value();
+    EXPECT_EQ(eval(std::string("WVT_CREATEDIALOGMODAL(T, , B, 2, ") + c.owner + ")").asInteger(), 1)
+        << c.owner;
+    EXPECT_EQ(memvar("O").asInteger(), c.expected) << c.owner;
+  }
+}
+
+TEST_F(DialogsTest, BuiltTemplateRunsWithItsControls) {
+  // The builders read the console's real cell size and base units here.
+  eval("A := WVT_MAKEDLGTEMPLATE(2, 4, 8, 40, , 'Zemra built dialog')");
+  eval("WVT_ADDDLGITEM(A, 5, 2, 1, 10, , 1, 0x80, 0x50010001, 'OK')");
+  eval("WVT_ADDDLGITEM(A, 5, 14, 1, 10, , 2, 'BUTTON', , 'Cancel')");
+  eval("WVT_ADDDLGITEM(A, 1, 2, 1, 30, , 101, 0x82, , 'Built from cells')");
+  ASSERT_TRUE(errors.empty()) << errors.front().operation;
+  HWND ok = nullptr, label = nullptr;
+  char caption[64] = {};
+  DialogDriver driver("Zemra built dialog", [&](HWND dialog) {
+    ok = GetDlgItem(dialog, IDOK);
+    label = GetDlgItem(dialog, 101);
+    GetWindowTextA(label, caption, sizeof caption);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(eval("WVT_DIALOGBOX(A, 'DLGLOG')").asInteger(), 1);
+  ASSERT_NE(driver.found(), nullptr);
+  EXPECT_NE(ok, nullptr);
+  EXPECT_STREQ(caption, "Built from cells");
+  EXPECT_EQ(callbackLog().of(WM_INITDIALOG).size(), 1u);
+}
+
+TEST_F(DialogsTest, OwnerThatIsNoWindowGivesZero) {
+  EXPECT_EQ(eval("WVT_CREATEDIALOGMODAL(T, , 'DLGLOG', 2, 12345)").asInteger(), 0);
+  EXPECT_EQ(eval("WVT_DIALOGBOX(T, 'DLGLOG', 12345)").asInteger(), 0);
+  EXPECT_TRUE(callbackLog().seen.empty());
+  EXPECT_TRUE(record()->modalCallbacks[0].isNil());
+}
+
+TEST_F(DialogsTest, FiftyFirstNestedModalDialogIsRefused) {
+  // Fifty modal dialogs of other calls are running.
+  for (HWND& slot : record()->modalDialogs) slot = record()->windowHandle;
+  EXPECT_EQ(eval("WVT_CREATEDIALOGMODAL(T, , 'DLGLOG', 2)").asInteger(), 0);
+  EXPECT_TRUE(callbackLog().seen.empty());
+  record()->modalDialogs[12] = nullptr;
+  DialogDriver driver(kTitle, WM_COMMAND, IDOK);
+  EXPECT_EQ(eval("WVT_CREATEDIALOGMODAL(T, , 'DLGLOG', 2)").asInteger(), 1);
+  EXPECT_EQ(callbackLog().of(WM_INITDIALOG).size(), 1u);
+  EXPECT_EQ(record()->modalDialogs[12], nullptr) << "registered in slot 12 and freed";
+  EXPECT_EQ(record()->modalDialogs[11], record()->windowHandle);
+  EXPECT_EQ(record()->modalDialogs[13], record()->windowHandle);
+  for (HWND& slot : record()->modalDialogs) slot = nullptr;
+}
+
+}  // namespace
+}  // namespace dialog_test
