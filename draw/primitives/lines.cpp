@@ -177,7 +177,12 @@ rt::Value draw_PaintGradient(rt::Args& args) {
   };
   TRIVERTEX vertices[2] = {vertex(r.left, r.top, args[7]), vertex(r.right, r.bottom, args[8])};
   GRADIENT_RECT rect{0, 1};
+  // The mesh is one rectangle: a triangle mode would have the platform read three
+  // vertex numbers out of it, so only the two rectangle modes are handed on.
   const ULONG mode = static_cast<ULONG>(draw_ArgInt(args, 6, 0));
+  if (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V) {
+    return rt::Value::logical(false);
+  }
   return rt::Value::logical(draw_Mirrored(
       w, [&](HDC dc) { return w->gradientFill(dc, vertices, 2, &rect, 1, mode) != 0; }));
 }

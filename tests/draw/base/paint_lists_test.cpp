@@ -313,5 +313,33 @@ TEST_F(PaintListTest, BadArgumentsRaiseTheRuntimesErrors) {
   }
 }
 
+TEST_F(PaintListTest, ABlockThatReplacesOrPurgesTheListBeingWalkedLeavesTheWalkOnIt) {
+  struct Case {
+    const char* action;  // what the first block does
+    const char* after;   // the current list once the walk is over
+  };
+  const std::vector<Case> cases = {
+      {"WVTSETPAINT(GETPAINT('X'))", "A{A{N:7,B,U}}"},
+      {"WVTSETPAINT({})", "A{}"},
+      {"PURGEPAINT('W', .T.)", "A{}"},
+      {"INSERTPAINT('W', {'W', GETPAINT('X')}, .T.)", "A{A{N:7,B,U}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    draw_ResetPaintLists();
+    run("LOG := {}");
+    run("SETPAINT('X', 7, {|| AADD(LOG, 'other')})");
+    run(std::string("SETPAINT('W', 1, {|| AADD(LOG, 1), ") + c.action + "})");
+    run("SETPAINT('W', 2, {|| AADD(LOG, 2)})");
+    run("SETPAINT('W', 3, {|| AADD(LOG, 3)})");
+    run("WVTSETPAINT(GETPAINT('W'))");
+    EXPECT_EQ(show("WVTPAINTOBJECTS()"), "N:0");
+    EXPECT_EQ(show("LOG"), "A{N:1,N:2,N:3}") << "the list taken at the start, to its end";
+    EXPECT_EQ(show("WVTSETPAINT()"), c.after);
+    EXPECT_TRUE(errors().empty());
+    clearErrors();
+  }
+}
+
 }  // namespace
 }  // namespace draw_test

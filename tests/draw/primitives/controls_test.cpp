@@ -265,5 +265,50 @@ TEST_F(ControlsTest, GuiModeMirrorsButtonsBarsAndScrollParts) {
   EXPECT_EQ(memoryPixel(16, 103), kBlack);
 }
 
+TEST_F(ControlsTest, ScrollArrowsInAWideBoxPointAtTheirOwnCorners) {
+  // The cells (1, 1, 2, 4): L 8, T 16, R 39, B 47, so the centre (24, 32) is not at
+  // R - 7 = 32. The raised frame on (17, 9, 45, 37), the triangle black inside it.
+  struct Case {
+    int direction;
+    POINT corners[3];
+  };
+  const Case cases[] = {
+      {1, {{24, 21}, {13, 40}, {34, 40}}},
+      {2, {{14, 32}, {32, 21}, {32, 42}}},
+      {3, {{24, 41}, {13, 22}, {34, 22}}},
+      {4, {{32, 32}, {15, 21}, {15, 42}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    clear();
+    EXPECT_TRUE(invoke(draw_PaintScrollArrow,
+                       {num(1), num(1), num(2), num(4), rt::Value(), num(c.direction), flag(false)})
+                    .isNil());
+    EXPECT_EQ(paintedDifferences(expectedFrame(FrameKind::Raised, 17, 9, 45, 37)), 0);
+    // The platform's own triangle on the same corners, in black.
+    HDC dc = CreateCompatibleDC(record()->windowDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(record()->windowDc, 48, 56);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 48, 56, WHITENESS);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Polygon(dc, c.corners, 3);
+    int wrong = 0;
+    for (int y = 19; y < 44; ++y) {
+      for (int x = 11; x < 36; ++x) {
+        const bool want = GetPixel(dc, x, y) == kBlack;
+        if (want == (pixel(x, y) == kBlack)) continue;
+        if (++wrong <= 5) ADD_FAILURE() << "pixel (" << x << ", " << y << ") black: " << !want;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+}
+
 }  // namespace
 }  // namespace draw_test

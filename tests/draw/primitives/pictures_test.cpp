@@ -195,5 +195,26 @@ TEST_F(PicturesTest, ScreenBitmapsLeaveNoObjectBehind) {
   EXPECT_EQ(liveGdiObjects(), objects);
 }
 
+TEST_F(PicturesTest, TheSmallestAreasThatShowAnythingShowOneColumnOrRow) {
+  const auto dc = num(draw_HandleValue(record()->windowDc).asInteger());
+  struct Case {
+    int width, height;
+    RECT shown;  // {left, top, right, bottom}, right and bottom left out
+  };
+  // Both at (10, 10): a tile of 2 x 20 clipped to its first column, one of 40 x 2 to
+  // its first row, the red half first.
+  for (const Case& c : {Case{2, 20, {10, 10, 11, 29}}, Case{40, 2, {10, 10, 49, 11}}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    clear();
+    EXPECT_EQ(show(invoke(draw_DrawPictureFile,
+                          {dc, num(10), num(10), num(c.width), num(c.height), text(redBluePath)})),
+              "L:T");
+    ExpectedPixels expected;
+    expected.fill(c.shown, kRed);
+    if (c.width == 40) expected.fill(RECT{30, 10, 49, 11}, kBlue);
+    EXPECT_EQ(differences(expected, RECT{0, 0, 60, 40}), 0);
+  }
+}
+
 }  // namespace
 }  // namespace draw_test

@@ -31,7 +31,8 @@ struct Call {
   bool draws;            // part of the thousand-draw count
 };
 
-std::vector<Call> calls(const std::string& picture) {
+// `saved` is a screen bitmap of the window, restored and kept by the restore call.
+std::vector<Call> calls(const std::string& picture, const rt::Value& saved) {
   const rt::Value none;
   const auto cells = [](std::vector<rt::Value> more) {
     std::vector<rt::Value> args = {num(1), num(1), num(2), num(10)};
@@ -59,8 +60,7 @@ std::vector<Call> calls(const std::string& picture) {
       {"cell picture from a slot", draw_PaintCellPicture, cells({num(1)}), "L:T", true},
       {"slot picture", draw_PaintSlotPicture, cells({num(1), offsets}), "U", true},
       {"cells bitmap saved", draw_SaveCellsBitmap, cells({}), "A{N:0,N:0,N:0}", false},
-      {"cells bitmap restored", draw_RestoreCellsBitmap, cells({array({num(8), num(8), num(0)})}),
-       "L:F", true},
+      {"cells bitmap restored", draw_RestoreCellsBitmap, cells({saved, flag(true)}), "L:F", true},
       {"line", draw_PaintLine, cells({num(1), num(1), num(4), num(PS_DASH), num(0), colour}), "L:T",
        true},
       {"line in a slot pen", draw_PaintLineSlotPen, cells({none, none, none, num(1)}), "L:T", true},
@@ -131,8 +131,19 @@ class PrimitiveCallsTest : public PrimitiveTest {
     PrimitiveTest::SetUp();
     picture = writeBitmapFile("zemra_calls.bmp", 48, 24,
                               [](int x, int) { return x < 24 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    saved = invoke(draw_SaveCellsBitmap, {num(1), num(1), num(2), num(10)});
+    ASSERT_EQ(GetObjectType(savedBitmap()), static_cast<DWORD>(OBJ_BITMAP));
+  }
+  void TearDown() override {
+    EXPECT_EQ(GetObjectType(savedBitmap()), static_cast<DWORD>(OBJ_BITMAP)) << "kept";
+    DeleteObject(savedBitmap());
+    PrimitiveTest::TearDown();
+  }
+  HGDIOBJ savedBitmap() const {
+    return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>((*saved.asArray())[2].asInteger()));
   }
   std::string picture;
+  rt::Value saved;
 };
 
 TEST_F(PrimitiveCallsTest, WithoutAWindowRecordNothingIsDrawnOrChanged) {
@@ -141,7 +152,7 @@ TEST_F(PrimitiveCallsTest, WithoutAWindowRecordNothingIsDrawnOrChanged) {
                 mouseMoves = w.mouseMoveEvents, stored = w.storedNumber, menuKey = w.menuKey;
   rt::Terminal* current = rt::setCurrentTerminal(nullptr);
   ASSERT_EQ(draw_Window(), nullptr);
-  for (const Call& call : calls(picture)) {
+  for (const Call& call : calls(picture, saved)) {
     EXPECT_EQ(show(invoke(call.function, call.args)), call.noWindow) << call.name;
   }
   rt::setCurrentTerminal(current);
@@ -160,7 +171,7 @@ TEST_F(PrimitiveCallsTest, AThousandDrawsOfEachKindLeaveNoGdiObject) {
   guiMode(true);
   ASSERT_EQ(show(invoke(draw_MakeSlotPen, {num(1), num(PS_SOLID), num(0), num(0)})), "L:T");
   invoke(draw_MakeSlotFont, {num(1)});
-  for (const Call& call : calls(picture)) {
+  for (const Call& call : calls(picture, saved)) {
     if (!call.draws) continue;
     SCOPED_TRACE(call.name);
     invoke(call.function, call.args);  // what a first call sets up stays

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "draw/base/context.h"
 #include "draw/primitives/controls.h"
@@ -364,6 +366,252 @@ TEST_F(ShapesTest, GuiModeMirrorsLinesFillsAndText) {
   invoke(draw_PaintText,
          {num(4), num(0), text("W"), rt::Value(), rt::Value(), num(kRed), num(kGreen)});
   EXPECT_GT(count(RECT{0, 64, 8, 80}, kRed, true), 0);
+}
+
+// A reference picture drawn by the platform itself on a bitmap of the window's kind,
+// on the ground, for comparison pixel by pixel with what a primitive drew.
+class Reference {
+ public:
+  Reference(HDC like, int width, int height)
+      : dc_(CreateCompatibleDC(like)), bitmap_(CreateCompatibleBitmap(like, width, height)) {
+    old_ = SelectObject(dc_, bitmap_);
+    HBRUSH ground = CreateSolidBrush(kGround);
+    const RECT all{0, 0, width, height};
+    FillRect(dc_, &all, ground);
+    DeleteObject(ground);
+  }
+  ~Reference() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  Reference(const Reference&) = delete;
+  Reference& operator=(const Reference&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+// The pixels of the area that differ between the window and the reference, the
+// first few reported.
+int mismatches(HWND window, const Reference& reference, const RECT& area) {
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const COLORREF want = GetPixel(reference.dc(), x, y);
+      const COLORREF got = wvt_test::clientPixel(window, x, y);
+      if (got == want) continue;
+      if (++count <= 5) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is 0x" << std::hex << got
+                      << ", expected 0x" << want;
+      }
+    }
+  }
+  return count;
+}
+
+TEST_F(ShapesTest, LineStartPointsInABoxAwayFromTheOrigin) {
+  // The cells (2, 3, 3, 6): L 24, T 32, R 55, B 63. A horizontal line runs from its
+  // start to x 55 and a vertical one to y 63, each without its end pixel; format 0
+  // is white first, format 1 the pen first, format 2 the pen alone (red here).
+  struct Case {
+    const char* name;
+    int vertical, format, alignment;
+    RECT white, pen;  // {left, top, right, bottom}, right and bottom left out
+  };
+  const RECT none{0, 0, 0, 0};
+  const std::vector<Case> cases = {
+      {"horizontal, centred: y 32 + 31 / 2", 0, 2, 0, none, {24, 47, 55, 48}},
+      {"horizontal, top edge", 0, 2, 1, none, {24, 32, 55, 33}},
+      {"horizontal, bottom edge", 0, 2, 2, none, {24, 63, 55, 64}},
+      {"horizontal, doubled at the bottom: y 62 and 63",
+       0,
+       0,
+       2,
+       {24, 62, 55, 63},
+       {24, 63, 55, 64}},
+      {"horizontal, alignment 3 keeps the top edge", 0, 1, 3, {24, 33, 55, 34}, {24, 32, 55, 33}},
+      {"vertical, centred: x 24 + 31 / 2", 1, 2, 0, none, {39, 32, 40, 63}},
+      {"vertical, left edge, doubled", 1, 0, 1, {24, 32, 25, 63}, {25, 32, 26, 63}},
+      {"vertical, right edge, doubled: x 54 and 55", 1, 1, 4, {55, 32, 56, 63}, {54, 32, 55, 63}},
+      {"vertical, right edge alone", 1, 2, 4, none, {55, 32, 56, 63}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear();
+    EXPECT_EQ(
+        show(invoke(draw_PaintLine, {num(2), num(3), num(3), num(6), num(c.vertical), num(c.format),
+                                     num(c.alignment), num(PS_SOLID), num(0), num(kRed)})),
+        "L:T");
+    ExpectedPixels expected;
+    expected.fill(c.white, kWhite);
+    expected.fill(c.pen, kRed);
+    EXPECT_EQ(differences(expected, RECT{16, 24, 72, 72}), 0);
+  }
+}
+
+TEST_F(ShapesTest, RoundedCornersTakeTheirHeightThenTheirWidth) {
+  ASSERT_EQ(show(invoke(draw_ReplaceCurrentBrush, {num(BS_SOLID), num(kRed)})), "L:T");
+  struct Case {
+    int height, width;
+  };
+  for (const Case& c : {Case{24, 6}, Case{4, 30}}) {
+    SCOPED_TRACE(std::to_string(c.height) + " high, " + std::to_string(c.width) + " wide");
+    clear();
+    // The cells (1, 1, 3, 6): L 8, T 16, R 55, B 63.
+    EXPECT_EQ(show(invoke(draw_PaintRoundedRect, {num(1), num(1), num(3), num(6), rt::Value(),
+                                                  num(c.height), num(c.width)})),
+              "L:T");
+    Reference reference(record()->windowDc, 80, 80);
+    SelectObject(reference.dc(), record()->currentPen);
+    SelectObject(reference.dc(), record()->currentBrush);
+    RoundRect(reference.dc(), 8, 16, 55, 63, c.width, c.height);
+    SelectObject(reference.dc(), GetStockObject(BLACK_PEN));
+    SelectObject(reference.dc(), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(mismatches(window, reference, RECT{0, 8, 70, 72}), 0);
+  }
+}
+
+TEST_F(ShapesTest, GradientRunsDownInModeOne) {
+  const auto red = array({num(0xFF00), num(0), num(0), num(0)});
+  const auto blue = array({num(0), num(0), num(0xFF00), num(0)});
+  // The cells (1, 1, 4, 10): x 8 to 87, y 16 to 79.
+  EXPECT_EQ(show(invoke(draw_PaintGradient,
+                        {num(1), num(1), num(4), num(10), rt::Value(), num(1), red, blue})),
+            "L:T");
+  for (int x : {8, 47, 86}) {
+    SCOPED_TRACE(x);
+    EXPECT_GT(GetRValue(pixel(x, 16)), 240) << "red at the top";
+    EXPECT_LT(GetBValue(pixel(x, 16)), 15);
+    EXPECT_GT(GetBValue(pixel(x, 78)), 240) << "blue at the bottom";
+    EXPECT_LT(GetRValue(pixel(x, 78)), 15);
+    EXPECT_EQ(pixel(x, 47), pixel(8, 47)) << "one colour along a row";
+  }
+  EXPECT_EQ(pixel(40, 79), kGround);
+}
+
+// What the platform's gradient fill was handed.
+struct GradientCall {
+  int calls = 0;
+  ULONG vertices = 0, meshes = 0, mode = 0;
+};
+GradientCall& lastGradient() {
+  static GradientCall call;
+  return call;
+}
+BOOL WINAPI recordGradient(HDC, PTRIVERTEX, ULONG vertices, PVOID, ULONG meshes, ULONG mode) {
+  GradientCall& call = lastGradient();
+  ++call.calls;
+  call.vertices = vertices;
+  call.meshes = meshes;
+  call.mode = mode;
+  return TRUE;
+}
+
+TEST_F(ShapesTest, GradientHandsThePlatformOnlyARectangleMode) {
+  // The fill is given one rectangle mesh: a triangle mode would make the platform read
+  // three vertex numbers from it.
+  const WvtGradientFillProc platform = record()->gradientFill;
+  record()->gradientFill = recordGradient;
+  struct Case {
+    int mode;
+    const char* result;
+    int calls;
+  };
+  for (const Case& c :
+       {Case{0, "L:T", 1}, Case{1, "L:T", 1}, Case{GRADIENT_FILL_TRIANGLE, "L:F", 0},
+        Case{7, "L:F", 0}, Case{-1, "L:F", 0}}) {
+    SCOPED_TRACE(c.mode);
+    lastGradient() = GradientCall{};
+    EXPECT_EQ(show(invoke(draw_PaintGradient, {num(1), num(1), num(4), num(10), rt::Value(),
+                                               num(c.mode), array({}), array({})})),
+              c.result);
+    EXPECT_EQ(lastGradient().calls, c.calls);
+    if (c.calls == 0) continue;
+    EXPECT_EQ(lastGradient().mode, static_cast<ULONG>(c.mode));
+    EXPECT_EQ(lastGradient().vertices, 2u);
+    EXPECT_EQ(lastGradient().meshes, 1u);
+  }
+  record()->gradientFill = platform;
+}
+
+TEST_F(ShapesTest, TextFontFieldsEachAtTheirPlace) {
+  SetBkMode(record()->windowDc, OPAQUE);
+  struct Case {
+    const char* name;
+    size_t position;  // the argument, from 1
+    rt::Value value;
+    int height, width, weight, quality;
+    bool italic, underline, strikeOut;
+  };
+  // Every case names the face (8), the height (9), the width (10) and the character
+  // set (13); each changes one field from the reference of the first. The quality
+  // (12) is left out: the platform's fonts here draw alike in every quality.
+  const Case plain{"plain", 9, num(20), 20, 10, 0, 0, false, false, false};
+  const auto with = [&plain](const char* name, size_t position, rt::Value value) {
+    Case c = plain;
+    c.name = name;
+    c.position = position;
+    c.value = value;
+    return c;
+  };
+  std::vector<Case> cases = {plain};
+  cases.push_back(with("height", 9, num(28)));
+  cases.back().height = 28;
+  cases.push_back(with("width", 10, num(16)));
+  cases.back().width = 16;
+  cases.push_back(with("weight", 11, num(FW_BOLD)));
+  cases.back().weight = FW_BOLD;
+  cases.push_back(with("italic", 14, flag(true)));
+  cases.back().italic = true;
+  cases.push_back(with("underline", 15, flag(true)));
+  cases.back().underline = true;
+  cases.push_back(with("strike-out", 16, flag(true)));
+  cases.back().strikeOut = true;
+
+  const auto referenceOf = [this](const Case& c) {
+    auto reference = std::make_unique<Reference>(record()->windowDc, 160, 64);
+    HFONT font = CreateFontA(c.height, c.width, 0, 0, c.weight, c.italic, c.underline, c.strikeOut,
+                             ANSI_CHARSET, 0, 0, static_cast<DWORD>(c.quality), 0, "Courier New");
+    HGDIOBJ old = SelectObject(reference->dc(), font);
+    SetBkMode(reference->dc(), OPAQUE);
+    SetTextColor(reference->dc(), kRed);
+    SetBkColor(reference->dc(), kGreen);
+    TextOutA(reference->dc(), 8, 16, "Wig", 3);
+    SelectObject(reference->dc(), old);
+    DeleteObject(font);
+    return reference;
+  };
+  const auto plainReference = referenceOf(plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear();
+    std::vector<rt::Value> args(16);
+    args[0] = num(1);
+    args[1] = num(1);
+    args[2] = text("Wig");
+    args[5] = num(kRed);
+    args[6] = num(kGreen);
+    args[7] = text("Courier New");
+    args[8] = num(plain.height);
+    args[9] = num(plain.width);
+    args[12] = num(ANSI_CHARSET);
+    args[c.position - 1] = c.value;
+    EXPECT_EQ(show(invoke(draw_PaintText, args)), "L:T");
+    const auto reference = referenceOf(c);
+    const RECT area{0, 0, 160, 64};
+    EXPECT_EQ(mismatches(window, *reference, area), 0);
+    if (&c == &cases.front()) continue;
+    int changed = 0;
+    for (int y = 0; y < area.bottom && !changed; ++y) {
+      for (int x = 0; x < area.right && !changed; ++x)
+        changed = GetPixel(reference->dc(), x, y) != GetPixel(plainReference->dc(), x, y);
+    }
+    EXPECT_TRUE(changed) << "the field shows in the picture";
+  }
 }
 
 }  // namespace
