@@ -75,6 +75,22 @@ TEST_F(MachineTest, PrivateFunctionsAreNotFoundByName) {
   EXPECT_EQ(errors.back().operation, "T_PRIVATE");
 }
 
+TEST_F(MachineTest, PublicFunctionsAreWhatScriptsCanCallEachNameOnce) {
+  std::vector<const Function*> listed = publicFunctions();
+  int sums = 0;
+  for (const Function* f : listed) {
+    EXPECT_EQ(findFunctionExact(f->name), f) << f->name;
+    EXPECT_NE(f->name, "T_PRIVATE");
+    if (f->name == "T_SUM") {
+      ++sums;
+      EXPECT_EQ(f->module, "tests");
+    }
+  }
+  EXPECT_EQ(sums, 1);
+  ASSERT_GE(listed.size(), 6u);
+  EXPECT_EQ(listed[0]->name, "T_RECORD");
+}
+
 TEST_F(MachineTest, LibraryIsRegisteredOnFirstLookup) {
   const Function* f = findFunction("VALTYPE");
   ASSERT_NE(f, nullptr);
