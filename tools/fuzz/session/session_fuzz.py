@@ -85,6 +85,10 @@ EXCLUDED = {
 # Functions that wait for a person without end whatever the fuzzer presses; filled
 # from what the runs show.
 WAITS_FOR_A_PERSON = {}
+# Functions that hide or minimise the console: an alert in a hidden console waits for
+# a person who cannot see it. The grammar calls them only alone, as the last command
+# of a block, and the heartbeat after every block shows the console again.
+HIDE_THE_CONSOLE = {"WVT_HIDE", "WVT_MINIMIZE", "WVT_SHOWWINDOW"}
 
 
 # ---------------------------------------------------------------------------------
@@ -172,11 +176,13 @@ def _quoted(text):
 class Grammar:
     def __init__(self, names, rng):
         self.names = [name for name in names if name not in EXCLUDED
-                      and name not in WAITS_FOR_A_PERSON]
+                      and name not in WAITS_FOR_A_PERSON and name not in HIDE_THE_CONSOLE]
+        self.hiding = [name for name in names if name in HIDE_THE_CONSOLE]
         self.rng = rng
         self.called = {}   # name -> calls in blocks known to have run (a heartbeat followed)
         self.pending = []  # (name, argument kinds) sent since the last answered heartbeat
         self.good = {}     # name -> argument kinds that ran without an error
+        self.bad = {}      # name -> argument kinds of a call that an error named
 
     # Kinds of argument with their shares of a random pick.
     KINDS = [("nil", 5), ("logical", 3), ("number", 35), ("special", 3), ("handle", 8),
@@ -226,20 +232,23 @@ class Grammar:
             return self.call(depth + 1)
         return rng.choice(NUMBERS)
 
-    def call(self, depth=0):
+    def call(self, depth=0, name=None):
         """A call of a registered function. Three calls in four reuse kinds of arguments
         that the function took without an error before (so that a session lives long
         enough to reach state), the rest are drawn afresh."""
         rng = self.rng
-        name = rng.choice(self.names)
+        name = name or rng.choice(self.names)
         good = self.good.get(name)
         if good and rng.random() < 0.75:
             kinds = list(rng.choice(good))
         else:
-            count = rng.choice([0, 1, 1, 2, 2, 2, 3, 3, 4, 6])
-            kinds = [self.kind() for _ in range(count)]
-            while kinds and rng.random() < 0.1:
-                kinds[rng.randrange(len(kinds))] = "omitted"
+            for _ in range(5):  # kinds that failed in this function before are drawn again
+                count = rng.choice([0, 1, 1, 2, 2, 2, 3, 3, 4, 6])
+                kinds = [self.kind() for _ in range(count)]
+                while kinds and rng.random() < 0.1:
+                    kinds[rng.randrange(len(kinds))] = "omitted"
+                if tuple(kinds) not in self.bad.get(name, ()):
+                    break
         args = ["" if kind == "omitted" else self.value(depth, kind) for kind in kinds]
         for position, choices in BOUNDED_ARGUMENTS.get(name, {}).items():
             if len(args) >= position:
@@ -247,8 +256,12 @@ class Grammar:
         self.pending.append((name, tuple(kinds)))
         return f"{name}({', '.join(args)})"
 
-    def confirm(self, ran):
-        """The calls sent since the last heartbeat ran (a heartbeat came back) or not."""
+    def confirm(self, ran, failed=None):
+        """The calls sent since the last heartbeat ran (a heartbeat came back) or not;
+        failed names the function an error ended the session in."""
+        for name, kinds in self.pending:
+            if name == failed:
+                self.bad.setdefault(name, set()).add(kinds)
         if ran:
             for name, kinds in self.pending:
                 self.called[name] = self.called.get(name, 0) + 1
@@ -364,6 +377,9 @@ class Grammar:
                 commands.append(wire.command("ID", "x"))
             else:
                 commands.append(wire.command(rng.choice(["ZZ", "scr", "B", " "]), "junk"))
+        if self.hiding and rng.random() < 0.01:
+            kinds_call = self.call(depth=2, name=rng.choice(self.hiding))
+            commands.append(wire.command("BLK", kinds_call))
         body = b"".join(commands)
         if rng.random() < 0.02:
             body = b" " + body  # dropped whole by the client
@@ -378,7 +394,7 @@ def _framed(payload):
 
 
 def heartbeat_block(code):
-    return wire.command("BLK", f"WVT_KEY({code})") + wire.MARKER
+    return wire.command("BLK", f"WVT_SHOW(), WVT_KEY({code})") + wire.MARKER
 
 
 def start_block():
@@ -443,6 +459,8 @@ class Session:
         terminal.listen(1)
         self._listen = [login, terminal]
         self.workdir = tempfile.mkdtemp(prefix="session-fuzz-")
+        # Windows on the display before the program started are not the program's.
+        self.foreign = set(X.windows())
         self.app = zemra_e2e.WineApp(self.exe, ["127.0.0.1", str(login.getsockname()[1]), "app"],
                                      cwd=self.workdir, debug=False)
         self.app.start()
@@ -563,7 +581,7 @@ class Session:
         "d" (Default) first, "r" (Retry) next, and after those Esc for the field-entry
         form and Enter, which takes the alert's first choice, Quit.
         """
-        others = [w for w in X.windows() if w != self.console]
+        others = [w for w in X.windows() if w != self.console and w not in self.foreign]
         try:
             for window in others:
                 X.keys(window, ("Escape", "Return", "alt+F4")[min(step, 5) % 3])
@@ -631,9 +649,9 @@ def play(items, exe, out, stats, log, deadline=None, fresh_items=None, grammar=N
     after them has come back.
     """
 
-    def confirm(ran):
+    def confirm(ran, failed=None):
         if grammar:
-            grammar.confirm(ran)
+            grammar.confirm(ran, failed)
 
     queue = list(items)
     heartbeat_index = 0
@@ -670,7 +688,8 @@ def play(items, exe, out, stats, log, deadline=None, fresh_items=None, grammar=N
                                   HEARTBEAT_CODES[(heartbeat_index + 1) % len(HEARTBEAT_CODES)]})
                 time.sleep(0.012)
         except DesignedEnd:
-            confirm(False)
+            reason = getattr(session, "end_reason", "")
+            confirm(False, reason.rsplit(": ", 1)[-1] if ": " in reason else None)
             log(f"designed end after {len(session.sent)} blocks "
                 f"({getattr(session, 'end_reason', '')}); new session")
             session.stop()
