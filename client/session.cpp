@@ -200,11 +200,14 @@ rt::Value WVT_TIMER(rt::Args& args) {
     case kReceiveTimer:
       callScript("TRMRECEIVESERVER");
       break;
+    // While a block is being applied, what it waits in (the error handler's alert, the
+    // field-entry form, INKEY) reads the keys itself: taking them here, every
+    // millisecond, would leave it waiting for keys it never sees.
     case kKeyDrainTimer:
-      rt::inkey(-1);  // keeps keys from piling up; they already went out in WVT_KEY
+      if (!state().isReceiving) rt::inkey(-1);  // keys already went out in WVT_KEY
       break;
     case kTypeAheadTimer:
-      rt::keyboardClear();
+      if (!state().isReceiving) rt::keyboardClear();
       break;
     case kClockTimer:
       callScript("DISPCLOCK");

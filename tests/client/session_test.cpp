@@ -95,6 +95,15 @@ TEST_F(SessionTest, TimerIdsSelectTheirWork) {
   EXPECT_EQ(rt::callByName("WVT_TIMER", {rt::Value::integer(1)}).asInteger(), 0);
 }
 
+TEST_F(SessionTest, KeysAreLeftToWhatABlockWaitsInWhileItIsApplied) {
+  state().isReceiving = true;
+  rt::keyboardPut("q");
+  for (int timer : {client::kKeyDrainTimer, client::kTypeAheadTimer})
+    rt::callByName("WVT_TIMER", {rt::Value::integer(timer)});
+  EXPECT_EQ(rt::inkey(-1), 'q');
+  state().isReceiving = false;
+}
+
 TEST_F(SessionTest, UnreachableServerShowsTheFailureScreen) {
   fakes().peers.erase(2011);
   rt::keyboardPut("x");

@@ -81,6 +81,9 @@ EXCLUDED = {
     "INETGETHOSTS": "resolves a host name (traffic off this host)",
     "INETGETALIAS": "resolves a host name (traffic off this host)",
     "INETDNS": "resolves a host name (traffic off this host)",
+    # Socket support released under a live session: the terminal connection can never
+    # send or receive again, and its error code (10093) is none that ends the session.
+    "INETCLEANUP": "releases socket support, so the session can never be heard again",
 }
 # Functions that wait for a person without end whatever the fuzzer presses; filled
 # from what the runs show.
