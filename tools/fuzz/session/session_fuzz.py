@@ -88,10 +88,11 @@ EXCLUDED = {
 # Functions that wait for a person without end whatever the fuzzer presses; filled
 # from what the runs show.
 WAITS_FOR_A_PERSON = {}
-# Functions that hide or minimise the console: an alert in a hidden console waits for
-# a person who cannot see it. The grammar calls them only alone, as the last command
-# of a block, and the heartbeat after every block shows the console again.
-HIDE_THE_CONSOLE = {"WVT_HIDE", "WVT_MINIMIZE", "WVT_SHOWWINDOW"}
+# Functions that hide, minimise or move away the console: an alert in a console that
+# is hidden or far off the screen waits for a person who cannot see it (nor can the
+# fuzzer focus it). The grammar calls them only alone, as the last command of a block,
+# and the heartbeat after every block shows the console again at the screen's corner.
+HIDE_THE_CONSOLE = {"WVT_HIDE", "WVT_MINIMIZE", "WVT_SHOWWINDOW", "WVT_SETWINDOWPOS"}
 
 
 # ---------------------------------------------------------------------------------
@@ -397,7 +398,7 @@ def _framed(payload):
 
 
 def heartbeat_block(code):
-    return wire.command("BLK", f"WVT_SHOW(), WVT_KEY({code})") + wire.MARKER
+    return wire.command("BLK", f"WVT_SHOW(), WVT_SETWINDOWPOS(0, 0), WVT_KEY({code})") + wire.MARKER
 
 
 def start_block():
