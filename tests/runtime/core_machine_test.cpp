@@ -87,8 +87,13 @@ TEST_F(MachineTest, PublicFunctionsAreWhatScriptsCanCallEachNameOnce) {
     }
   }
   EXPECT_EQ(sums, 1);
-  ASSERT_GE(listed.size(), 6u);
-  EXPECT_EQ(listed[0]->name, "T_RECORD");
+  // In the order of registration.
+  std::vector<std::string> ours;
+  for (const Function* f : listed) {
+    if (f->module == "tests") ours.push_back(f->name);
+  }
+  EXPECT_EQ(ours, (std::vector<std::string>{"T_RECORD", "T_OUTER", "T_SETREF", "T_ARGERR", "T_SUM",
+                                            "MAIN"}));
 }
 
 TEST_F(MachineTest, LibraryIsRegisteredOnFirstLookup) {
