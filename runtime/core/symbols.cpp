@@ -68,4 +68,12 @@ const Function* findModuleFunction(std::string_view module, std::string_view nam
 
 const Function* startProcedure() { return machine().mainFunction; }
 
+std::vector<const Function*> publicFunctions() {
+  std::vector<const Function*> found;
+  for (const Function& f : machine().functions) {
+    if (f.isPublic && findFunctionExact(f.name) == &f) found.push_back(&f);
+  }
+  return found;
+}
+
 }  // namespace rt

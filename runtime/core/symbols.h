@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/core/args.h"
 
@@ -40,5 +41,8 @@ const Function* findFunction(std::string_view name);
 const Function* findModuleFunction(std::string_view module, std::string_view name);
 // The start procedure: "MAIN" of the first module that registered one; null when none.
 const Function* startProcedure();
+// Every function a script can call by name, in the order of registration (the entry
+// that keeps each name: the first module to register it).
+std::vector<const Function*> publicFunctions();
 
 }  // namespace rt

@@ -75,6 +75,27 @@ TEST_F(MachineTest, PrivateFunctionsAreNotFoundByName) {
   EXPECT_EQ(errors.back().operation, "T_PRIVATE");
 }
 
+TEST_F(MachineTest, PublicFunctionsAreWhatScriptsCanCallEachNameOnce) {
+  std::vector<const Function*> listed = publicFunctions();
+  int sums = 0;
+  for (const Function* f : listed) {
+    EXPECT_EQ(findFunctionExact(f->name), f) << f->name;
+    EXPECT_NE(f->name, "T_PRIVATE");
+    if (f->name == "T_SUM") {
+      ++sums;
+      EXPECT_EQ(f->module, "tests");
+    }
+  }
+  EXPECT_EQ(sums, 1);
+  // In the order of registration.
+  std::vector<std::string> ours;
+  for (const Function* f : listed) {
+    if (f->module == "tests") ours.push_back(f->name);
+  }
+  EXPECT_EQ(ours, (std::vector<std::string>{"T_RECORD", "T_OUTER", "T_SETREF", "T_ARGERR", "T_SUM",
+                                            "MAIN"}));
+}
+
 TEST_F(MachineTest, LibraryIsRegisteredOnFirstLookup) {
   const Function* f = findFunction("VALTYPE");
   ASSERT_NE(f, nullptr);
