@@ -50,7 +50,11 @@ void setPlatform(Platform* p) {
 
 double toneSeconds(double durationTicks) {
   if (!(durationTicks >= 1.0)) durationTicks = 1.0;
-  return durationTicks / kTicksPerSecond;
+  // The longest tone is the longest wait a 32-bit millisecond count holds (about 49
+  // days): a script's huge or infinite duration is a long tone, not a number that
+  // overflows the platform's wait.
+  const double seconds = durationTicks / kTicksPerSecond;
+  return seconds < kLongestToneSeconds ? seconds : kLongestToneSeconds;
 }
 
 double toneFrequency(double frequency) {

@@ -39,8 +39,9 @@ struct PortablePlatform : Platform {
   std::vector<std::string> debugLines;
 };
 
-// Tone rules shared by every platform: duration at least 1 tick, frequency 0 to
-// 32767 Hz, 18.2 ticks per second.
+// Tone rules shared by every platform: duration at least 1 tick and at most
+// kLongestToneSeconds, frequency 0 to 32767 Hz, 18.2 ticks per second.
+constexpr double kLongestToneSeconds = 4294967.294;
 double toneSeconds(double durationTicks);
 double toneFrequency(double frequency);
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "core_fixture.h"
 #include "runtime/core/args.h"
@@ -12,6 +14,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/limits.h"
 #include "runtime/core/memvars.h"
+#include "runtime/core/platform.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/symbols.h"
 #include "runtime/library/dates.h"
@@ -209,6 +212,19 @@ TEST_F(LibraryTest, DatesUseTheFormatEpochAndBlankEmptyDate) {
                {"DTOC(CTOD('15.03.49'))", "15.03.2049"},
                {"DTOC(CTOD('15.03.50'))", "15.03.1950"},
                {"DTOC(CTOD(''))", "  .  .    "}});
+}
+
+// A tone lasts at least one tick; a huge, infinite or missing duration stays a number
+// of seconds whose milliseconds a 32-bit wait holds.
+TEST(ToneRulesTest, DurationsBecomeSecondsWithinTheLongestWait) {
+  const double tick = 1 / 18.2;
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double ticks, seconds;
+  } cases[] = {{0, tick}, {-inf, tick}, {std::nan(""), tick},         {1, tick},
+               {18.2, 1}, {91, 5},      {1e300, kLongestToneSeconds}, {inf, kLongestToneSeconds}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(toneSeconds(c.ticks), c.seconds) << c.ticks;
+  EXPECT_LT(kLongestToneSeconds * 1000.0, 4294967296.0);
 }
 
 TEST_F(LibraryTest, DateAndTimeComeFromThePlatform) {
