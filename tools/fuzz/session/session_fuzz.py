@@ -453,6 +453,9 @@ class Session:
         self.console = None
         self.app = None
         self.answered = False  # the fuzzer pressed Enter at a stall (Quit of an alert)
+        # A block put keys into the type-ahead buffer (KEYBOARD, __KEYBOARD): the alert
+        # reads those too, so it may have been answered with Quit by them.
+        self.typed_ahead = False
 
     def start(self):
         login = socket.socket()
@@ -526,6 +529,8 @@ class Session:
 
     def send(self, block, heartbeat=None):
         self.sent.append({"block": block, "heartbeat": heartbeat})
+        if b"KEYBOARD(" in block:
+            self.typed_ahead = True
         try:
             self.sock.sendall(block)
         except (socket.timeout, OSError) as error:
@@ -538,7 +543,7 @@ class Session:
             return
         code = self.app.wait(5)
         err = self.app.stderr()
-        if code == 1 and "Called from " in err and self.answered:
+        if code == 1 and "Called from " in err and (self.answered or self.typed_ahead):
             self.stats["designed_quits"] += 1
             errors = re.findall(r"(?:Error|Warning) [^\r\n]*", err)
             self.end_reason = errors[-1] if errors else "Quit"
