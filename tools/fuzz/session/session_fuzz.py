@@ -438,6 +438,20 @@ class X:
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
 
 
+    @staticmethod
+    def click_close_box(window):
+        """A click on the close box, at the top right of the frame that Wine draws."""
+        result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=10)
+        geometry = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+        x = int(geometry["X"]) + int(geometry["WIDTH"]) - 14
+        y = int(geometry["Y"]) + 14
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1",
+                        "mousemove", "1279", "1023"],
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+
+
 class Session:
     """The client from its start to its end, and the server side of its connections."""
 
@@ -588,7 +602,10 @@ class Session:
         Other windows of the program (message boxes, dialogs, file dialogs) get Esc,
         then Enter, then Alt+F4. The console gets what the handler's alert takes:
         "d" (Default) first, "r" (Retry) next, and after those Esc for the field-entry
-        form and Enter, which takes the alert's first choice, Quit.
+        form and Enter, which takes the alert's first choice, Quit. A console that still
+        waits after three rounds of those waits for what no key ends (a key read whose
+        event mask selects no key): a person would close it, so every fourth step from
+        then on its close box is clicked, and the program is cancelled.
         """
         others = [w for w in X.windows() if w != self.console and w not in self.foreign]
         try:
@@ -598,6 +615,9 @@ class Session:
                 return
             console_keys = ["d", "r", "Escape", "Return"]
             key = console_keys[step % len(console_keys)]
+            if step >= 12 and step % 4 == 0:
+                X.click_close_box(self.console)
+                return
             if key == "Return":
                 self.answered = True
             X.keys(self.console, key)
