@@ -16,17 +16,7 @@ printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\377\377\
 printf '\000%.0s' {1..40} >>"$work/foreign"
 chmod +x "$work/foreign"
 
-failures=0
-passes=0
-check() {
-  local name=$1 expected=$2 actual=$3
-  if [[ $actual == "$expected" ]]; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL $name: expected [$expected], got [$actual]"
-    failures=$((failures + 1))
-  fi
-}
+source "$here/checks.sh"
 
 # One choice in a fresh shell: prints "<ZEMRA_WINDOWS> <exit code>", and the message on
 # the second line.

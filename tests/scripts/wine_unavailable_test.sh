@@ -29,16 +29,7 @@ exit 0
 SH
 chmod +x "$work/no32/wine" "$work/runs32/wine"
 
-failures=0
-passes=0
-check() {
-  if [[ $3 == "$2" ]]; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
+source "$here/checks.sh"
 
 # configure BUILD_DIR ZEMRA_WINDOWS [cmake options]: the 32-bit build as scripts/test
 # configures it where the given build runs the Windows tests.
