@@ -95,6 +95,15 @@ int waitFor(SOCKET s, bool forWriting, int timeoutMs) {
   return n > 0 ? 1 : 0;
 }
 
+// Whether the system holds bytes of the socket that a receive takes at once. A
+// readiness wait on such a socket would only say yes; the byte count answers without
+// waiting, and under Wine without the readiness wait's round trips, which can take
+// milliseconds even when the answer is at hand.
+bool bytesWaiting(SOCKET s) {
+  u_long count = 0;
+  return ioctlsocket(s, FIONREAD, &count) == 0 && count > 0;
+}
+
 enum class ReadEnd { Done, Closed, TimedOut, Failed, Overrun };
 
 // Takes bytes one at a time, refilling the buffer with one receive call after a
@@ -110,7 +119,7 @@ ReadEnd readBytes(Connection& c, size_t maxLength, Take take) {
       // Without a limit the blocking receive is the wait. (It also keeps a reset
       // visible under Wine, which reports a reset as a close to a receive that
       // follows a readiness test.)
-      if (c.timeout >= 0) {
+      if (c.timeout >= 0 && !bytesWaiting(c.socket)) {
         const int ready = waitFor(c.socket, false, c.timeout);
         if (ready < 0) {
           c.setSystemError(WSAGetLastError());
@@ -314,7 +323,8 @@ rt::Value INETDATAREADY(rt::Args& args) {
     return rt::Value::logical(false);
   }
   c->clearError();
-  if (c->buffered() > 0) return rt::Value::integer(1);
+  if (c->buffered() > 0 || bytesWaiting(c->socket)) return rt::Value::integer(1);
+  // Nothing to read: the readiness test still tells a close or an error.
   const int ready = waitFor(c->socket, false, 0);
   if (ready < 0) c->setSystemError(WSAGetLastError());
   return rt::Value::integer(ready);

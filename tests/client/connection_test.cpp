@@ -260,6 +260,44 @@ TEST_F(ConnectionTest, PauseInABlockTimesOutAndDropsItsBytes) {
   EXPECT_EQ(code(c), -1);
 }
 
+// The readiness test answers 1 for bytes on the socket, bytes left in the buffer and
+// a close alike, and 0 only when nothing is pending; a read with a time-out then
+// takes the bytes that are there.
+TEST_F(ConnectionTest, ReadinessCoversEveryKindOfPendingInput) {
+  struct Case {
+    const char* name;
+    std::string sent;   // what the peer sends first
+    bool readLine;      // the client reads one line of it before the test
+    bool closed;        // then the peer closes
+    int64_t ready;      // the readiness test's answer
+    std::string block;  // what a block read with a 10 ms time-out takes then
+  };
+  const Case cases[] = {
+      {"nothing pending", "", false, false, 0, ""},
+      {"bytes on the socket, none read", "abc" + kMarker, false, false, 1, "abc"},
+      {"bytes left after a line", "x\r\nrest" + kMarker, true, false, 1, "rest"},
+      {"a close", "", false, true, 1, ""},
+      {"bytes and then a close", "end" + kMarker, false, true, 1, "end"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Peer peer;
+    const rt::Value c = connectTo(peer);
+    peer.accept();
+    if (!test.sent.empty()) peer.send(test.sent);
+    int64_t count = 0;
+    if (test.readLine) EXPECT_EQ(recvLine(c, count).asText(), "x");
+    if (test.closed) peer.close();
+    EXPECT_EQ(dataReady(c), test.ready);
+    EXPECT_EQ(code(c), 0);
+    setTimeout(c, 10);
+    EXPECT_EQ(recvBlock(c, count).asText(), test.block);
+    EXPECT_EQ(count, static_cast<int64_t>(test.block.empty() ? (test.closed ? 0 : -2)
+                                                             : test.block.size()));
+    call("INETCLOSE", {c});
+  }
+}
+
 TEST_F(ConnectionTest, PeerCloseReadsAsConnectionClosed) {
   Peer peer;
   const rt::Value c = connectTo(peer);
