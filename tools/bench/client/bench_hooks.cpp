@@ -14,7 +14,14 @@
 //      (the GDI handles that came and went since the previous reading, under Wine)
 //     "bench-resources gdi=<GDI objects> user=<USER objects> private=<bytes>
 //      workingset=<bytes> handles=<open handles>"
-//   (F11 is also sent as its key line, like any key).
+//   (F11 is also sent as its key line, like any key);
+// - the receive tick: from the dispatch of the receive timer's WM_TIMER (id 5001),
+//   outside any other dispatch, to the send of a key line inside it, one stderr line
+//     "bench-tick us=<tick to send> first_byte=<tick to the first receive with bytes>
+//      waits=<in select> paint=<BeginPaint to EndPaint> peeks=<in PeekMessageA>
+//      trace=<in OutputDebugStringA> texts=<ExtTextOutA calls> nested=<messages
+//      dispatched inside>"
+//   (microseconds), which tells where a block's round trip goes inside the client.
 // winsock2.h must come before windows.h, and psapi.h after it.
 // clang-format off
 #include <winsock2.h>
@@ -195,7 +202,106 @@ void reportResources() {
   std::fflush(stderr);
 }
 
+using RecvProc = int(WSAAPI*)(SOCKET, char*, int, int);
+using BeginPaintProc = HDC(WINAPI*)(HWND, PAINTSTRUCT*);
+using EndPaintProc = BOOL(WINAPI*)(HWND, const PAINTSTRUCT*);
+using TextOutProc = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCSTR, UINT, const INT*);
+using PeekProc = BOOL(WINAPI*)(MSG*, HWND, UINT, UINT, UINT);
+using DebugOutputProc = void(WINAPI*)(LPCSTR);
+
+RecvProc originalRecv = nullptr;
+BeginPaintProc originalBeginPaint = nullptr;
+EndPaintProc originalEndPaint = nullptr;
+TextOutProc originalTextOut = nullptr;
+PeekProc originalPeek = nullptr;
+DebugOutputProc originalDebugOutput = nullptr;
+
+constexpr UINT_PTR kReceiveTimer = 5001;
+
+// The receive tick being measured, while `active`.
+struct TickReading {
+  bool active = false;
+  LARGE_INTEGER start{};
+  double firstByte = -1;
+  double waits = 0;
+  double paint = 0;
+  double peeks = 0;
+  double trace = 0;
+  int texts = 0;
+  int nested = 0;
+  LARGE_INTEGER paintStart{};
+};
+TickReading tick;
+int dispatchDepth = 0;
+
+// Adds the time of its scope to `total` while a tick is measured.
+class TickSpan {
+ public:
+  explicit TickSpan(double& total) : total_(total) { QueryPerformanceCounter(&start_); }
+  ~TickSpan() {
+    if (tick.active) total_ += microsecondsSince(start_);
+  }
+  TickSpan(const TickSpan&) = delete;
+  TickSpan& operator=(const TickSpan&) = delete;
+
+ private:
+  double& total_;
+  LARGE_INTEGER start_{};
+};
+
+void reportTick() {
+  std::fprintf(stderr,
+               "bench-tick us=%.0f first_byte=%.0f waits=%.0f paint=%.0f peeks=%.0f trace=%.0f "
+               "texts=%d nested=%d\n",
+               microsecondsSince(tick.start), tick.firstByte, tick.waits, tick.paint, tick.peeks,
+               tick.trace, tick.texts, tick.nested);
+  std::fflush(stderr);
+}
+
+int WSAAPI tickRecv(SOCKET s, char* bytes, int length, int flags) {
+  const int result = originalRecv(s, bytes, length, flags);
+  if (tick.active && result > 0 && tick.firstByte < 0)
+    tick.firstByte = microsecondsSince(tick.start);
+  return result;
+}
+
+HDC WINAPI tickBeginPaint(HWND window, PAINTSTRUCT* paint) {
+  QueryPerformanceCounter(&tick.paintStart);
+  return originalBeginPaint(window, paint);
+}
+
+BOOL WINAPI tickEndPaint(HWND window, const PAINTSTRUCT* paint) {
+  const BOOL result = originalEndPaint(window, paint);
+  if (tick.active) tick.paint += microsecondsSince(tick.paintStart);
+  return result;
+}
+
+BOOL WINAPI tickTextOut(HDC dc, int x, int y, UINT options, const RECT* box, LPCSTR text,
+                        UINT count, const INT* widths) {
+  if (tick.active) ++tick.texts;
+  return originalTextOut(dc, x, y, options, box, text, count, widths);
+}
+
+BOOL WINAPI tickPeek(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+  TickSpan span(tick.peeks);
+  return originalPeek(message, window, first, last, remove);
+}
+
+void WINAPI tickDebugOutput(LPCSTR text) {
+  TickSpan span(tick.trace);
+  originalDebugOutput(text);
+}
+
 LRESULT WINAPI timedDispatch(const MSG* message) {
+  const bool startsTick =
+      dispatchDepth == 0 && message->message == WM_TIMER && message->wParam == kReceiveTimer;
+  if (startsTick) {
+    tick = TickReading{};
+    tick.active = true;
+    QueryPerformanceCounter(&tick.start);
+  } else if (tick.active) {
+    ++tick.nested;
+  }
   if (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) {
     QueryPerformanceCounter(&keyDownAt);
     keyDownKey = message->wParam;
@@ -204,10 +310,18 @@ LRESULT WINAPI timedDispatch(const MSG* message) {
     selectCalls = 0;
     if (message->wParam == VK_F11) reportResources();
   }
-  return originalDispatch(message);
+  ++dispatchDepth;
+  const LRESULT result = originalDispatch(message);
+  --dispatchDepth;
+  if (startsTick) tick.active = false;
+  return result;
 }
 
 int WSAAPI timedSend(SOCKET s, const char* bytes, int length, int flags) {
+  if (tick.active) {
+    reportTick();
+    tick.active = false;  // the tick's own key line ends its reading
+  }
   if (keyPending) {
     const double us = microsecondsSince(keyDownAt);
     keyPending = false;
@@ -222,6 +336,7 @@ int WSAAPI timedSend(SOCKET s, const char* bytes, int length, int flags) {
 
 int WSAAPI timedSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed,
                        const timeval* limit) {
+  TickSpan span(tick.waits);
   if (!keyPending) return originalSelect(count, readable, writable, failed, limit);
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
@@ -241,6 +356,22 @@ const bool installed = [] {
       wvt_test::patchImport("ws2_32.dll", "select", reinterpret_cast<void*>(&timedSelect)));
   if (!originalDispatch || !originalSend || !originalSelect) {
     std::fprintf(stderr, "bench hooks: DispatchMessageA or send is not imported\n");
+  }
+  originalRecv = reinterpret_cast<RecvProc>(
+      wvt_test::patchImport("ws2_32.dll", "recv", reinterpret_cast<void*>(&tickRecv)));
+  originalBeginPaint = reinterpret_cast<BeginPaintProc>(
+      wvt_test::patchImport("user32.dll", "BeginPaint", reinterpret_cast<void*>(&tickBeginPaint)));
+  originalEndPaint = reinterpret_cast<EndPaintProc>(
+      wvt_test::patchImport("user32.dll", "EndPaint", reinterpret_cast<void*>(&tickEndPaint)));
+  originalTextOut = reinterpret_cast<TextOutProc>(
+      wvt_test::patchImport("gdi32.dll", "ExtTextOutA", reinterpret_cast<void*>(&tickTextOut)));
+  originalPeek = reinterpret_cast<PeekProc>(
+      wvt_test::patchImport("user32.dll", "PeekMessageA", reinterpret_cast<void*>(&tickPeek)));
+  originalDebugOutput = reinterpret_cast<DebugOutputProc>(wvt_test::patchImport(
+      "kernel32.dll", "OutputDebugStringA", reinterpret_cast<void*>(&tickDebugOutput)));
+  if (!originalRecv || !originalBeginPaint || !originalEndPaint || !originalTextOut ||
+      !originalPeek || !originalDebugOutput) {
+    std::fprintf(stderr, "bench hooks: a call of the receive tick is not imported\n");
   }
   return true;
 }();

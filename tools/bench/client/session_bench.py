@@ -19,7 +19,9 @@
       window by colour runs. The three are served in turn block by block in one run.
       Goal: the client's median at most 1.2 times the session floor's. With
       --whole-floor a third floor takes its turn too: the session floor with the
-      rest of a client's required work (session_floor.cpp, "whole").
+      rest of a client's required work (session_floor.cpp, "whole"). With
+      --breakdown the client is zclient_bench.exe, and where its receive ticks
+      spend their time is printed after the ratios (see bench_hooks.cpp).
   session_bench.py key-latency [--keys 150]
       Time inside the client from the dispatch of WM_KEYDOWN to the send call of its
       key line, per key press, from zclient_bench.exe (zclient.exe with measuring
@@ -307,12 +309,17 @@ def round_trip(args):
                                     # the font size that run.ZClient gives the client
                                     env={"ZemraFontSize": "16"},
                                     debug=False).start() for name in listeners]
-    client = run.ZClient(["127.0.0.1", str(server.login_port), "app"], env={"WINEDEBUG": "-all"})
+    client = run.ZClient(["127.0.0.1", str(server.login_port), "app"], env={"WINEDEBUG": "-all"},
+                         exe=bench_exe() if args.breakdown else None)
+    ticks = []
     try:
         thread.join(1800)
         if played.get("code") != 0 or not all(server.samples.values()):
             raise SystemExit(f"the run did not finish (server exit {played.get('code')}): "
                              f"{server.recorder.events[-3:]}")
+        if args.breakdown:
+            ticks = [line for line in client.stderr().splitlines()
+                     if line.startswith("bench-tick")]
     finally:
         client.stop()
         for floor in floors:
@@ -332,11 +339,35 @@ def round_trip(args):
     for name, goal in zip(listeners, ("", " (goal <= 1.2)", "")):
         print(f"  client median / {name} median = {medians['zclient'] / medians[name]:.2f}"
               f"{goal}")
+    if args.breakdown:
+        print_tick_breakdown(ticks)
     if args.samples:
         with open(args.samples, "w") as handle:
             for name in server.samples:
                 handle.write(name.replace(" ", "_") + " " + " ".join(f"{1000 * value:.3f}"
                                                    for value in server.samples[name]) + "\n")
+
+
+TICK_FIELDS = (("us", "the tick, from its dispatch to the key line's send"),
+               ("first_byte", "from the dispatch to the first bytes received"),
+               ("waits", "in readiness waits (select)"),
+               ("paint", "painting, BeginPaint to EndPaint"),
+               ("peeks", "in PeekMessageA"),
+               ("trace", "writing trace lines (OutputDebugStringA)"),
+               ("texts", "ExtTextOutA calls (a count)"),
+               ("nested", "messages dispatched inside the tick (a count)"))
+
+
+def print_tick_breakdown(lines):
+    """Median and 90th percentile of each field of the bench-tick lines."""
+    if not lines:
+        raise SystemExit("no bench-tick lines: is zclient_bench.exe built from this tree?")
+    rows = [dict(item.split("=") for item in line.split()[1:]) for line in lines]
+    print(f"inside the client, {len(rows)} receive ticks that sent a key line (us):")
+    for field, meaning in TICK_FIELDS:
+        values = sorted(float(row[field]) for row in rows)
+        print(f"  {field:11}{statistics.median(values):8.0f} median{percentile(values, 0.9):8.0f} "
+              f"p90   {meaning}")
 
 
 def key_latency(args):
@@ -470,6 +501,8 @@ def main():
     trip.add_argument("--samples", help="write every time (ms), in order, to this file")
     trip.add_argument("--whole-floor", action="store_true",
                       help="a third floor with all of a client's required work")
+    trip.add_argument("--breakdown", action="store_true",
+                      help="run zclient_bench.exe and print where its receive ticks go")
     keys = sub.add_parser("key-latency")
     keys.add_argument("--keys", type=int, default=150)
     memory = sub.add_parser("resources")
