@@ -44,6 +44,9 @@ struct Connection {
   int64_t byteCount = 0;
   std::string buffer;  // received bytes not yet taken by a read
   size_t readPos = 0;
+  // The system was seen holding bytes of the socket that no receive has taken yet
+  // (only a receive takes them away).
+  bool bytesOnSocket = false;
   std::unique_ptr<char[]> chunk{new char[kReceiveChunk]};  // what one receive call takes
 
   bool open() const { return socket != INVALID_SOCKET; }
@@ -60,6 +63,7 @@ struct Connection {
     shutdown(socket, SD_BOTH);
     closesocket(socket);
     socket = INVALID_SOCKET;
+    bytesOnSocket = false;
   }
   ~Connection() {
     if (open()) closeSocket();
@@ -98,10 +102,14 @@ int waitFor(SOCKET s, bool forWriting, int timeoutMs) {
 // Whether the system holds bytes of the socket that a receive takes at once. A
 // readiness wait on such a socket would only say yes; the byte count answers without
 // waiting, and under Wine without the readiness wait's round trips, which can take
-// milliseconds even when the answer is at hand.
-bool bytesWaiting(SOCKET s) {
-  u_long count = 0;
-  return ioctlsocket(s, FIONREAD, &count) == 0 && count > 0;
+// milliseconds even when the answer is at hand. Once seen, the bytes stay until a
+// receive takes them, so the count is not asked again before that.
+bool bytesWaiting(Connection& c) {
+  if (!c.bytesOnSocket) {
+    u_long count = 0;
+    c.bytesOnSocket = ioctlsocket(c.socket, FIONREAD, &count) == 0 && count > 0;
+  }
+  return c.bytesOnSocket;
 }
 
 enum class ReadEnd { Done, Closed, TimedOut, Failed, Overrun };
@@ -119,7 +127,7 @@ ReadEnd readBytes(Connection& c, size_t maxLength, Take take) {
       // Without a limit the blocking receive is the wait. (It also keeps a reset
       // visible under Wine, which reports a reset as a close to a receive that
       // follows a readiness test.)
-      if (c.timeout >= 0 && !bytesWaiting(c.socket)) {
+      if (c.timeout >= 0 && !bytesWaiting(c)) {
         const int ready = waitFor(c.socket, false, c.timeout);
         if (ready < 0) {
           c.setSystemError(WSAGetLastError());
@@ -127,6 +135,7 @@ ReadEnd readBytes(Connection& c, size_t maxLength, Take take) {
         }
         if (ready == 0) return ReadEnd::TimedOut;
       }
+      c.bytesOnSocket = false;
       const int n = recv(c.socket, c.chunk.get(), static_cast<int>(kReceiveChunk), 0);
       if (n == SOCKET_ERROR) {
         c.setSystemError(WSAGetLastError());
@@ -323,7 +332,7 @@ rt::Value INETDATAREADY(rt::Args& args) {
     return rt::Value::logical(false);
   }
   c->clearError();
-  if (c->buffered() > 0 || bytesWaiting(c->socket)) return rt::Value::integer(1);
+  if (c->buffered() > 0 || bytesWaiting(*c)) return rt::Value::integer(1);
   // Nothing to read: the readiness test still tells a close or an error.
   const int ready = waitFor(c->socket, false, 0);
   if (ready < 0) c->setSystemError(WSAGetLastError());

@@ -262,7 +262,7 @@ TEST_F(ConnectionTest, PauseInABlockTimesOutAndDropsItsBytes) {
 
 // The readiness test answers 1 for bytes on the socket, bytes left in the buffer and
 // a close alike, and 0 only when nothing is pending; a read with a time-out then
-// takes the bytes that are there.
+// takes the bytes that are there, after which they are no longer pending.
 TEST_F(ConnectionTest, ReadinessCoversEveryKindOfPendingInput) {
   struct Case {
     const char* name;
@@ -294,6 +294,8 @@ TEST_F(ConnectionTest, ReadinessCoversEveryKindOfPendingInput) {
     EXPECT_EQ(recvBlock(c, count).asText(), test.block);
     EXPECT_EQ(count, static_cast<int64_t>(test.block.empty() ? (test.closed ? 0 : -2)
                                                              : test.block.size()));
+    // What the read took is no longer pending; a close still is.
+    EXPECT_EQ(dataReady(c), test.closed ? 1 : 0);
     call("INETCLOSE", {c});
   }
 }
