@@ -106,9 +106,14 @@ int inkey(double timeoutSeconds, int eventMask) {
   // From its first driver read on: the key this read dispatches is for it.
   std::optional<KeyReadWaiting> waiting;
   if (timeoutSeconds >= 0) waiting.emplace();
-  const auto deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                         std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0));
+  // A wait longer than the clock can count to (a huge or infinite number from a
+  // script) has no deadline, like a wait without limit: converted, it would overflow
+  // into a deadline already past.
+  const bool hasDeadline = timeoutSeconds > 0 && timeoutSeconds < kLongestTimedKeyWait;
+  const auto deadline = hasDeadline
+                            ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(timeoutSeconds))
+                            : Clock::time_point::max();
   for (;;) {
     int key = takeKey(eventMask, true);
     if (key != 0) {
@@ -119,7 +124,7 @@ int inkey(double timeoutSeconds, int eventMask) {
     // inside the driver's message dispatch) ends the program here.
     if (quitRequested()) quit();
     if (timeoutSeconds < 0) return 0;
-    if (timeoutSeconds > 0 && Clock::now() >= deadline) return 0;
+    if (hasDeadline && Clock::now() >= deadline) return 0;
     idleStep();
   }
 }

@@ -10,8 +10,10 @@
 namespace rt {
 
 // Reads a key: timeoutSeconds < 0 polls once, 0 waits without limit, otherwise
-// waits up to that many seconds. Applies the cancel keys while SET CANCEL is on.
-// A read that waits counts as a waiting key read (KeyReadWaiting) until it returns.
+// waits up to that many seconds; from kLongestTimedKeyWait (about 31 years) on, a
+// wait has no limit either. Applies the cancel keys while SET CANCEL is on. A read
+// that waits counts as a waiting key read (KeyReadWaiting) until it returns.
+constexpr double kLongestTimedKeyWait = 1e9;
 int inkey(double timeoutSeconds);
 int lastKey();
 void keyboardPut(std::string_view keys);  // KEYBOARD: appends to the type-ahead buffer

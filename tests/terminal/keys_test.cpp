@@ -3,6 +3,7 @@
 #include "runtime/terminal/keys.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,19 @@ TEST_F(TerminalTest, KeyboardFunctionClearsAndANumberOnlyClears) {
   EXPECT_EQ(rt::inkey(-1), 'h');
   rt::callByName("__KEYBOARD", {rt::Value::integer(65)});
   EXPECT_EQ(rt::inkey(-1), 0);
+}
+
+// A wait too long for the clock to count waits for the key, as a wait without limit
+// does, instead of ending at once.
+TEST_F(TerminalTest, WaitsBeyondTheClockHaveNoLimit) {
+  for (const double seconds :
+       {rt::kLongestTimedKeyWait, 1e12, 1e300, std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(seconds);
+    int reads = 0;
+    rt::headless::setKeySource([&reads] { return ++reads < 5 ? 0 : 'x'; });
+    EXPECT_EQ(rt::inkey(seconds), 'x');
+    EXPECT_EQ(reads, 5);
+  }
 }
 
 TEST_F(TerminalTest, InkeyFunctionPollsWaitsAndTimesOut) {
