@@ -97,7 +97,7 @@ HGDIOBJ stockFor(DWORD kind) {
 }
 
 void unselect(HDC dc, HGDIOBJ object, DWORD kind, HGDIOBJ stock) {
-  if (dc && GetCurrentObject(dc, kind) == object) SelectObject(dc, stock);
+  if (dc && draw_SameHandle(GetCurrentObject(dc, kind), object)) SelectObject(dc, stock);
 }
 
 }  // namespace

@@ -116,6 +116,14 @@ rt::Value draw_NewFontHandle(rt::Args& args);
 
 // A handle as a script number: its low 32 bits as a signed number, 0 for none.
 rt::Value draw_HandleValue(const void* handle);
+// Whether two handles name the same object: only their low 32 bits count. The
+// system reads no more of a handle, and a 64-bit process may hold one handle
+// zero-extended (as the system hands it out) and sign-extended (as it comes back
+// from a script number).
+inline bool draw_SameHandle(const void* a, const void* b) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a)) ==
+         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
+}
 // A handle argument: the low 32 bits of the number, sign-extended to the pointer
 // width as the system does for handles passed between 32- and 64-bit code.
 template <typename Handle>

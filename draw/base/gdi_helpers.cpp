@@ -61,10 +61,10 @@ rt::Value draw_DeleteGdiObject(rt::Args& args) {
   const auto object = draw_HandleArg<HGDIOBJ>(args, 1);
   if (w && object) {
     for (HFONT& font : w->userFonts) {
-      if (font == object) font = nullptr;
+      if (font && draw_SameHandle(font, object)) font = nullptr;
     }
     for (HPEN& pen : w->userPens) {
-      if (pen == object) pen = nullptr;
+      if (pen && draw_SameHandle(pen, object)) pen = nullptr;
     }
   }
   return rt::Value::logical(draw_DeleteObject(w, object));

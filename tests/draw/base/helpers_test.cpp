@@ -339,7 +339,10 @@ TEST_F(DrawHelpersTest, DeviceContextsAndDrawingObjects) {
   EXPECT_EQ(GetBkMode(hdc), TRANSPARENT);
 
   const rt::Value stock = invoke(draw_GetStockGdiObject, {num(BLACK_PEN)});
-  EXPECT_EQ(objectOf(stock), GetStockObject(BLACK_PEN));
+  // Handles are compared as the script numbers they are given as: the system reads a
+  // GDI handle's low 32 bits alone, and a 64-bit process may get one back zero- or
+  // sign-extended (late in a long run, handles reach 0x80000000).
+  EXPECT_EQ(stock.asInteger(), handleNumber(GetStockObject(BLACK_PEN)).asInteger());
   const rt::Value brush =
       invoke(draw_CreateLogBrush, {num(BS_HATCHED), num(RGB(1, 2, 3)), num(HS_CROSS)});
   LOGBRUSH description{};
@@ -353,8 +356,9 @@ TEST_F(DrawHelpersTest, DeviceContextsAndDrawingObjects) {
   EXPECT_EQ(description.lbColor, RGB(0, 0, 0));
 
   HGDIOBJ before = GetCurrentObject(hdc, OBJ_BRUSH);
-  EXPECT_EQ(objectOf(invoke(draw_SelectGdiObject, {dc, brush})), before);
-  EXPECT_EQ(GetCurrentObject(hdc, OBJ_BRUSH), objectOf(brush));
+  EXPECT_EQ(invoke(draw_SelectGdiObject, {dc, brush}).asInteger(),
+            handleNumber(before).asInteger());
+  EXPECT_EQ(handleNumber(GetCurrentObject(hdc, OBJ_BRUSH)).asInteger(), brush.asInteger());
   SelectObject(hdc, before);
   EXPECT_EQ(show(invoke(draw_ReleaseWindowDc, {w, dc})), "L:T");
 
@@ -364,7 +368,8 @@ TEST_F(DrawHelpersTest, DeviceContextsAndDrawingObjects) {
   SelectObject(record()->windowDc, objectOf(brush));
   EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {brush})), "L:T");
   EXPECT_EQ(GetObjectType(objectOf(brush)), 0u);
-  EXPECT_NE(GetCurrentObject(record()->windowDc, OBJ_BRUSH), objectOf(brush));
+  EXPECT_NE(handleNumber(GetCurrentObject(record()->windowDc, OBJ_BRUSH)).asInteger(),
+            brush.asInteger());
   EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {num(0)})), "L:F");
 }
 
@@ -523,6 +528,49 @@ TEST_F(DrawHelpersTest, DeletingASlotsFontOrPenByHandleEmptiesEverySlotHoldingIt
   EXPECT_EQ(record()->userFonts[9], nullptr);
   EXPECT_EQ(record()->userPens[6], nullptr);
   EXPECT_EQ(show(invoke(draw_GetUserFont, {num(3)})), "N:0");
+}
+
+// Wine gives a GDI handle the reuse count of its table entry in its upper byte and
+// hands out the entry freed last first: after an object created and deleted until
+// its handle passes 0x80000000, the next object made gets a handle past it too. In a 64-bit
+// process such a handle comes back from its script number sign-extended, while the
+// system holds it zero-extended.
+uint32_t low32(const void* handle) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
+void pushGdiHandlesPastTheSignBit() {
+  for (int i = 0; i < 0x20000; ++i) {
+    HBRUSH brush = CreateSolidBrush(0);
+    const bool past = low32(brush) >= 0x80000000u;
+    DeleteObject(brush);
+    if (past) return;
+  }
+}
+
+TEST_F(DrawHelpersTest, ObjectsPastTheSignBitAreDeselectedAndFreedByTheirNumbers) {
+  showWindow();
+  pushGdiHandlesPastTheSignBit();
+  const HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  pushGdiHandlesPastTheSignBit();
+  invoke(draw_MakeSlotFont, {num(3), text("Courier New"), num(12)});
+  pushGdiHandlesPastTheSignBit();
+  invoke(draw_MakeSlotPen, {num(7), num(PS_SOLID), num(1), num(0)});
+  const HFONT font = record()->userFonts[2];
+  const HPEN pen = record()->userPens[6];
+  for (const HGDIOBJ object :
+       {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(font), static_cast<HGDIOBJ>(pen)}) {
+    ASSERT_GE(low32(object), 0x80000000u);
+  }
+  SelectObject(record()->windowDc, brush);
+  for (const HGDIOBJ object :
+       {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(font), static_cast<HGDIOBJ>(pen)}) {
+    EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {handleNumber(object)})), "L:T");
+    EXPECT_EQ(GetObjectType(object), 0u);
+  }
+  EXPECT_NE(low32(GetCurrentObject(record()->windowDc, OBJ_BRUSH)), low32(brush));
+  EXPECT_EQ(record()->userFonts[2], nullptr);
+  EXPECT_EQ(record()->userPens[6], nullptr);
 }
 
 }  // namespace
