@@ -234,18 +234,21 @@ struct TickReading {
 TickReading tick;
 int dispatchDepth = 0;
 
-// Adds the time of its scope to `total` while a tick is measured.
-class TickSpan {
+// Adds the time of its scope to `total` while `measuring` holds.
+class Span {
  public:
-  explicit TickSpan(double& total) : total_(total) { QueryPerformanceCounter(&start_); }
-  ~TickSpan() {
-    if (tick.active) total_ += microsecondsSince(start_);
+  Span(double& total, const bool& measuring) : total_(total), measuring_(measuring) {
+    QueryPerformanceCounter(&start_);
   }
-  TickSpan(const TickSpan&) = delete;
-  TickSpan& operator=(const TickSpan&) = delete;
+  ~Span() {
+    if (measuring_) total_ += microsecondsSince(start_);
+  }
+  Span(const Span&) = delete;
+  Span& operator=(const Span&) = delete;
 
  private:
   double& total_;
+  const bool& measuring_;
   LARGE_INTEGER start_{};
 };
 
@@ -283,12 +286,12 @@ BOOL WINAPI tickTextOut(HDC dc, int x, int y, UINT options, const RECT* box, LPC
 }
 
 BOOL WINAPI tickPeek(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
-  TickSpan span(tick.peeks);
+  Span span(tick.peeks, tick.active);
   return originalPeek(message, window, first, last, remove);
 }
 
 void WINAPI tickDebugOutput(LPCSTR text) {
-  TickSpan span(tick.trace);
+  Span span(tick.trace, tick.active);
   originalDebugOutput(text);
 }
 
@@ -336,14 +339,10 @@ int WSAAPI timedSend(SOCKET s, const char* bytes, int length, int flags) {
 
 int WSAAPI timedSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed,
                        const timeval* limit) {
-  TickSpan span(tick.waits);
-  if (!keyPending) return originalSelect(count, readable, writable, failed, limit);
-  LARGE_INTEGER start;
-  QueryPerformanceCounter(&start);
-  const int result = originalSelect(count, readable, writable, failed, limit);
-  selectSpent += microsecondsSince(start);
-  ++selectCalls;
-  return result;
+  Span inTick(tick.waits, tick.active);
+  Span afterKey(selectSpent, keyPending);
+  if (keyPending) ++selectCalls;
+  return originalSelect(count, readable, writable, failed, limit);
 }
 
 const bool installed = [] {
