@@ -16,12 +16,13 @@ Platform*& installed() {
   return p;
 }
 
-std::tm localNow(double* fraction) {
+std::tm localNow(int* milliseconds) {
   auto now = std::chrono::system_clock::now();
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  if (fraction) {
+  if (milliseconds) {
     auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
-    *fraction = std::chrono::duration<double>(sinceSecond).count();
+    *milliseconds = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() % 1000);
   }
   std::tm tm{};
 #if defined(_WIN32)
@@ -74,10 +75,10 @@ void PortablePlatform::sleepMilliseconds(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-double PortablePlatform::secondsOfDay() {
-  double fraction = 0;
-  std::tm tm = localNow(&fraction);
-  return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + fraction;
+int32_t PortablePlatform::millisecondsOfDay() {
+  int milliseconds = 0;
+  std::tm tm = localNow(&milliseconds);
+  return ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec % 60) * 1000 + milliseconds;
 }
 
 int32_t PortablePlatform::today() {

@@ -16,8 +16,12 @@ struct Platform {
   virtual std::string executablePath() = 0;  // full path of the running program
   virtual void* moduleInstance() = 0;        // null when not started by the Windows entry
   virtual void sleepMilliseconds(int ms) = 0;
-  virtual double secondsOfDay() = 0;  // local time of day, with milliseconds
-  virtual int32_t today() = 0;        // local date as a day number
+  // Local time of day in whole milliseconds since midnight (0 to 86,399,999): whole
+  // numbers, so that every reading of one moment is the same number.
+  virtual int32_t millisecondsOfDay() = 0;
+  // The same in seconds, with milliseconds.
+  double secondsOfDay() { return millisecondsOfDay() / 1000.0; }
+  virtual int32_t today() = 0;  // local date as a day number
   // The process's standard input (0), output (1) and error (2) handle.
   virtual intptr_t standardHandle(int which) { return which; }
   // Waits up to ms milliseconds, returning early when input for the program arrives
@@ -34,7 +38,7 @@ struct PortablePlatform : Platform {
   std::string executablePath() override;
   void* moduleInstance() override { return nullptr; }
   void sleepMilliseconds(int ms) override;
-  double secondsOfDay() override;
+  int32_t millisecondsOfDay() override;
   int32_t today() override;
   std::vector<std::string> debugLines;
 };

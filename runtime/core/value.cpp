@@ -1,6 +1,7 @@
 // Value storage: a tagged union whose shared payloads are managed by hand.
 #include "runtime/core/value.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -8,6 +9,12 @@
 
 #include "runtime/core/gc.h"
 #include "runtime/core/symbols.h"
+
+// Numbers compute as IEEE doubles in every build, rounded at each operation: the
+// 32-bit build must not keep them in the x87 unit's wider registers, where a
+// double and the same double stored a moment earlier can compare unequal (the
+// i686 toolchain file asks for SSE2 arithmetic).
+static_assert(FLT_EVAL_METHOD == 0, "doubles must be computed at double precision (-mfpmath=sse)");
 
 namespace rt {
 

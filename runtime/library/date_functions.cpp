@@ -1,6 +1,5 @@
 // Date and time functions: DATE, TIME, SECONDS, CTOD, DTOC, DTOS, STOD, DAY, MONTH,
 // YEAR.
-#include <cmath>
 #include <cstdio>
 
 #include "runtime/core/args.h"
@@ -18,16 +17,19 @@ Value fnDate(Args&) { return Value::date(platform().today()); }
 
 // TIME(): "hh:mm:ss" of the local time of day.
 Value fnTime(Args&) {
-  const double seconds = platform().secondsOfDay();
-  const int whole = seconds > 0 ? static_cast<int>(seconds) % 86400 : 0;
+  const int32_t milliseconds = platform().millisecondsOfDay();
+  const int whole = milliseconds > 0 ? milliseconds / 1000 % 86400 : 0;
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
   return Value::text(text);
 }
 
-// SECONDS(): seconds since midnight, with hundredths.
+// SECONDS(): seconds since midnight, with hundredths: the whole hundredths of the
+// whole milliseconds, so that 0.290 s reads 0.29 (a binary 0.29 times 100 is a hair
+// below 29, and its floor would read 0.28).
 Value fnSeconds(Args&) {
-  return Value::number(std::floor(platform().secondsOfDay() * 100.0) / 100.0, 2);
+  const int32_t hundredths = platform().millisecondsOfDay() / 10;
+  return Value::number(hundredths / 100.0, 2);
 }
 
 Value fnCtod(Args& args) {

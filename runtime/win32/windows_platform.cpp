@@ -33,10 +33,10 @@ std::string WindowsPlatform::executablePath() {
 
 void WindowsPlatform::sleepMilliseconds(int ms) { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
 
-double WindowsPlatform::secondsOfDay() {
+int32_t WindowsPlatform::millisecondsOfDay() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
+  return ((now.wHour * 60 + now.wMinute) * 60 + now.wSecond) * 1000 + now.wMilliseconds;
 }
 
 int32_t WindowsPlatform::today() {

@@ -13,7 +13,7 @@ class WindowsPlatform : public Platform {
   std::string executablePath() override;
   void* moduleInstance() override { return instance_; }
   void sleepMilliseconds(int ms) override;
-  double secondsOfDay() override;
+  int32_t millisecondsOfDay() override;
   int32_t today() override;
   intptr_t standardHandle(int which) override;
   void idleWait(int ms) override;

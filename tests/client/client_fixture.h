@@ -24,9 +24,15 @@ struct TestPlatform : rt::Platform {
   std::string executablePath() override { return exePath; }
   void* moduleInstance() override { return nullptr; }
   void sleepMilliseconds(int) override {}
-  // Each reading advances the clock by `clockStep` seconds.
-  double secondsOfDay() override {
-    const double now = clock;
+  // A reading takes the next of `readings` while there are any; otherwise it gives
+  // `clock` and advances it by `clockStep` milliseconds.
+  int32_t millisecondsOfDay() override {
+    if (!readings.empty()) {
+      const int32_t now = readings.front();
+      readings.erase(readings.begin());
+      return now;
+    }
+    const int32_t now = clock;
     clock += clockStep;
     return now;
   }
@@ -35,8 +41,9 @@ struct TestPlatform : rt::Platform {
   std::vector<std::string> debugLines;
   std::vector<std::pair<double, double>> tones;
   std::string exePath = "C:\\zemra\\zclient.exe";
-  double clock = 3600;
-  double clockStep = 0;
+  int32_t clock = 3600 * 1000;
+  int32_t clockStep = 0;
+  std::vector<int32_t> readings;
 };
 
 // Thrown by the exit hook in place of ending the process.

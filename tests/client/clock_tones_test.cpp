@@ -88,7 +88,7 @@ TEST_F(ClockTest, SetClockInfoTakesThreePiecesAndReturnsACopy) {
 }
 
 TEST_F(ClockTest, DrawsTheTimeAndPutsTheCursorBack) {
-  platform_.clock = 3661;
+  platform_.clock = 3661 * 1000;
   rt::setCursorPos(5, 10);
   rt::setCursorShape(1);
   call("SETCLOCKINFO", {rt::Value::text("0;72;W+/B")});
@@ -104,7 +104,7 @@ TEST_F(ClockTest, DrawsTheTimeAndPutsTheCursorBack) {
 }
 
 TEST_F(ClockTest, ClockNearTheEdgeShowsWhatFits) {
-  platform_.clock = 3661;
+  platform_.clock = 3661 * 1000;
   call("SETCLOCK", {rt::Value::logical(true)});
   call("SETCLOCKINFO", {rt::Value::text("2;76;W/N")});
   call("DISPCLOCK");

@@ -286,14 +286,19 @@ TEST_F(ConnectionTest, ReadinessCoversEveryKindOfPendingInput) {
     peer.accept();
     if (!test.sent.empty()) peer.send(test.sent);
     int64_t count = 0;
-    if (test.readLine) EXPECT_EQ(recvLine(c, count).asText(), "x");
+    if (test.readLine) {
+      EXPECT_EQ(recvLine(c, count).asText(), "x");
+    }
     if (test.closed) peer.close();
     EXPECT_EQ(dataReady(c), test.ready);
     EXPECT_EQ(code(c), 0);
     setTimeout(c, 10);
     EXPECT_EQ(recvBlock(c, count).asText(), test.block);
-    EXPECT_EQ(count, static_cast<int64_t>(test.block.empty() ? (test.closed ? 0 : -2)
-                                                             : test.block.size()));
+    // Each arm is a signed count of its own: an arm of size_t would turn -2 into
+    // 4294967294 in the 32-bit build.
+    const int64_t expectedCount =
+        test.block.empty() ? (test.closed ? 0 : -2) : static_cast<int64_t>(test.block.size());
+    EXPECT_EQ(count, expectedCount);
     // What the read took is no longer pending; a close still is.
     EXPECT_EQ(dataReady(c), test.closed ? 1 : 0);
     call("INETCLOSE", {c});

@@ -117,7 +117,7 @@ TEST_F(SessionTest, FullSessionFromLoginLineToStatistics) {
   const std::string block = "<CRS>5;6;1</CRS>";
   terminalPeer_->incoming = block + kMarker;
   terminalPeer_->closedByPeer = true;
-  platform_.clockStep = 0.25;
+  platform_.clockStep = 250;
 
   const rt::Value result = runMain({"127.0.0.1", "2011", "app", "par", "dir"});
 
@@ -242,7 +242,7 @@ TEST_F(SessionTest, ReplyThatOpensNoSessionEndsQuietly) {
 TEST_F(SessionTest, TerminalPortThatRefusesIsRetriedForSixtySecondsThenQuits) {
   fakes().peers.erase(2012);
   login_->incoming = "CONNECT;x;2012\r\n";
-  platform_.clockStep = 1;
+  platform_.clockStep = 1000;
   rt::keyboardPut("x");
   try {
     runMain({"127.0.0.1", "2011", "app"});
@@ -258,10 +258,34 @@ TEST_F(SessionTest, TerminalPortThatRefusesIsRetriedForSixtySecondsThenQuits) {
   EXPECT_EQ(callsStartingWith("INETCLOSE").size(), 1u);
 }
 
+// A clock that stays within one millisecond reads the same time each time: the
+// connect is retried at every reading and not given up as if midnight had passed.
+// The time of day is a whole number of milliseconds over 1000, so most of these
+// moments are not exact doubles and come out rounded up or down; arithmetic that
+// kept the reading unrounded beside the stored start (the x87 unit's 80-bit
+// registers) saw such a moment as a little before itself.
+TEST_F(SessionTest, RefusedTerminalPortIsRetriedWhileTheClockStandsStill) {
+  fakes().peers.erase(2012);
+  constexpr size_t kReadings = 20;
+  for (int32_t noon = 43200 * 1000, ms = noon; ms < noon + 1000; ms += 3) {
+    SCOPED_TRACE(ms);
+    platform_.readings.assign(kReadings, ms);
+    platform_.readings.push_back(ms + 61 * 1000);
+    fakes().calls.clear();
+    rt::keyboardPut("x");
+    const rt::Value login =
+        rt::callByName("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(2011)});
+    EXPECT_THROW(rt::callByName("TRMSERVESERVER",
+                                {login, rt::Value::text("127.0.0.1"), rt::Value::text("x;2012")}),
+                 ProgramExit);
+    EXPECT_EQ(callsStartingWith("INETCONNECT(\"127.0.0.1\",2012)").size(), kReadings);
+  }
+}
+
 TEST_F(SessionTest, ReplyWithoutPortFieldIsABoundError) {
   login_->incoming = "CONNECT;only\r\n";
   fakes().peers.erase(2012);
-  platform_.clockStep = 1;
+  platform_.clockStep = 1000;
   rt::keyboardPut("x");
   EXPECT_THROW(runMain({"127.0.0.1", "2011", "app"}), ProgramExit);
   ASSERT_FALSE(errors_.empty());
@@ -272,9 +296,9 @@ TEST_F(SessionTest, ReplyWithoutPortFieldIsABoundError) {
 TEST_F(SessionTest, SessionOverMidnightGivesNegativeSeconds) {
   login_->incoming = "CONNECT;x;2012\r\n";
   fakes().passesBeforeForcedEnd = 2;
-  platform_.clock = 86399;
+  platform_.clock = 86399 * 1000;
   platform_.clockStep = 0;
-  fakes().onPass.push_back([this](int) { platform_.clock = 5; });
+  fakes().onPass.push_back([this](int) { platform_.clock = 5 * 1000; });
   runMain({"127.0.0.1", "2011", "app"});
   const std::string& statistics = traces().back();
   EXPECT_NE(statistics.find("-86394"), std::string::npos) << statistics;

@@ -236,6 +236,40 @@ TEST_F(LibraryTest, DateAndTimeComeFromThePlatform) {
   EXPECT_EQ(eval("SECONDS()").decimals(), 2);
 }
 
+// SECONDS() shows the whole hundredths of the clock's milliseconds, never one less
+// (0.29 as a double times 100 is a hair below 29), and TIME() its whole seconds.
+TEST_F(LibraryTest, SecondsAndTimeOfAClockReading) {
+  struct StillClock : PortablePlatform {
+    int32_t millisecondsOfDay() override { return reading; }
+    int32_t reading = 0;
+  } clock;
+  setPlatform(&clock);
+  const struct {
+    int32_t milliseconds;
+    const char* seconds;
+    const char* time;
+  } cases[] = {
+      {290, "0.29", "00:00:00"},          {299, "0.29", "00:00:00"},
+      {570, "0.57", "00:00:00"},          {1009, "1.00", "00:00:01"},
+      {4100, "4.10", "00:00:04"},         {43200010, "43200.01", "12:00:00"},
+      {45296780, "45296.78", "12:34:56"}, {86399999, "86399.99", "23:59:59"},
+  };
+  for (const auto& c : cases) {
+    clock.reading = c.milliseconds;
+    EXPECT_EQ(eval("LTRIM(STR(SECONDS(), 12, 2))").asText(), c.seconds) << c.milliseconds;
+    EXPECT_EQ(eval("TIME()").asText(), c.time) << c.milliseconds;
+  }
+  // Every hundredth of the first ten minutes, as the exact decimal.
+  int wrong = 0;
+  for (int32_t hundredths = 0; hundredths < 60000; ++hundredths) {
+    clock.reading = hundredths * 10 + 5;
+    const double seconds = eval("SECONDS()").asDouble();
+    if (seconds != hundredths / 100.0) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  setPlatform(nullptr);
+}
+
 TEST_F(LibraryTest, ArrayFunctions) {
   EXPECT_EQ(eval("LEN(ARRAY(3))").asInteger(), 3);
   EXPECT_EQ(eval("LEN(ARRAY(2, 4)[2])").asInteger(), 4);

@@ -125,7 +125,9 @@ TEST_F(FileDialogDescriptionTest, DefaultsOwnerBufferAndExtensionReachThePlatfor
     EXPECT_EQ(handed().maxFile, c.maxFile);
     EXPECT_EQ(handed().owner, c.ownerGiven ? other : record()->windowHandle);
     EXPECT_EQ(handed().hasDefExt, c.defExt != nullptr);
-    if (c.defExt) EXPECT_EQ(handed().defExt, c.defExt);
+    if (c.defExt) {
+      EXPECT_EQ(handed().defExt, c.defExt);
+    }
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].operation);
   DestroyWindow(other);
