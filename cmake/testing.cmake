@@ -107,3 +107,21 @@ function(zemra_add_e2e_test name)
     RESOURCE_LOCK zclient_display
     TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# zemra_add_python_unittest(<name> MODULE <module>)
+#
+# Adds a plain Python 3 unittest module of the calling folder (standard library only,
+# no Wine, no display), run with `python3 -m unittest -v <module>` in that folder.
+# Host build only: it runs once per test run, not once per Windows build.
+function(zemra_add_python_unittest name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MODULE" "")
+  if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_MODULE)
+    message(FATAL_ERROR "usage: zemra_add_python_unittest(<name> MODULE <module>)")
+  endif()
+  if(WIN32)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${ZEMRA_PYTHON3} -m unittest -v ${ARG_MODULE}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1" TIMEOUT 120)
+endfunction()

@@ -1,5 +1,6 @@
-"""A short session-fuzzer run with a fixed seed: random command blocks from a hostile
-server against zclient (its measuring-hooks copy) under Wine must end in no finding.
+"""A short session-fuzzer run with a fixed seed: command blocks built from the
+program's function signatures, sent by a hostile server against zclient (its
+measuring-hooks copy) under Wine, must end in no finding.
 
 tools/fuzz/session/session_fuzz.py does the work; a finding fails this test with the
 fuzzer's report and the paths of the saved and minimised streams.
@@ -28,7 +29,7 @@ class SessionFuzzShortRun(unittest.TestCase):
         print(result.stdout, result.stderr[-3000:], sep="\n")
         self.assertEqual(result.returncode, 0, "session fuzzer finding (streams in %s):\n%s"
                          % (out, result.stdout[-4000:]))
-        self.assertIn("no finding; blocks sent", result.stdout)
+        self.assertIn("no finding; calls", result.stdout)
 
 
 if __name__ == "__main__":

@@ -13,8 +13,12 @@
 //     "bench-gdi came= <handle>:<kind>(<details>) ... went= <handle>:<table type> ..."
 //      (the GDI handles that came and went since the previous reading, under Wine)
 //     "bench-resources gdi=<GDI objects> user=<USER objects> private=<bytes>
-//      workingset=<bytes> handles=<open handles>"
-//   (F11 is also sent as its key line, like any key);
+//      workingset=<bytes> handles=<open handles> windows=<windows of the thread>
+//      timers=<live window timers> thread_timers=<live timers with no window>"
+//   (F11 is also sent as its key line, like any key). USER objects read 0 under Wine,
+//   so the windows of the GUI thread, top-level and child, stand in for them; the
+//   timers are counted from SetTimer and KillTimer calls, a window's timers going
+//   with the window;
 // - the receive tick: from the dispatch of the receive timer's WM_TIMER (id 5001),
 //   outside any other dispatch, to the send of a key line inside it, one stderr line
 //     "bench-tick us=<tick to send> first_byte=<tick to the first receive with bytes>
@@ -34,7 +38,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "tests/console/import_patch.h"
 
@@ -189,16 +195,75 @@ unsigned long openHandles() {
   return own;
 }
 
+// Live timers as SetTimer and KillTimer calls of the program leave them: a window's
+// by its window and id, a thread timer (no window) by the id the system chose.
+using SetTimerProc = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC);
+using KillTimerProc = BOOL(WINAPI*)(HWND, UINT_PTR);
+SetTimerProc originalSetTimer = nullptr;
+KillTimerProc originalKillTimer = nullptr;
+std::set<std::pair<HWND, UINT_PTR>> liveTimers;
+
+UINT_PTR WINAPI countedSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
+  const UINT_PTR result = originalSetTimer(window, id, period, procedure);
+  if (result) liveTimers.insert({window, window ? id : result});
+  return result;
+}
+
+BOOL WINAPI countedKillTimer(HWND window, UINT_PTR id) {
+  const BOOL killed = originalKillTimer(window, id);
+  if (killed) liveTimers.erase({window, id});
+  return killed;
+}
+
+struct TimerCounts {
+  unsigned long window = 0, thread = 0;
+};
+
+TimerCounts liveTimerCounts() {
+  TimerCounts counts;
+  for (auto it = liveTimers.begin(); it != liveTimers.end();) {
+    if (it->first && !IsWindow(it->first)) {
+      it = liveTimers.erase(it);  // destroying a window kills its timers
+      continue;
+    }
+    ++(it->first ? counts.window : counts.thread);
+    ++it;
+  }
+  return counts;
+}
+
+BOOL CALLBACK countChild(HWND, LPARAM count) {
+  ++*reinterpret_cast<unsigned long*>(count);
+  return TRUE;
+}
+
+BOOL CALLBACK countTopLevel(HWND window, LPARAM count) {
+  ++*reinterpret_cast<unsigned long*>(count);
+  EnumChildWindows(window, countChild, count);
+  return TRUE;
+}
+
+// The windows of this (the GUI) thread, top-level ones and all their children.
+unsigned long threadWindows() {
+  unsigned long count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), countTopLevel, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
 void reportResources() {
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
   const std::map<unsigned, unsigned> entries = gdiEntries();
   reportGdiChanges(entries);
-  std::fprintf(stderr, "bench-resources gdi=%d user=%lu private=%lu workingset=%lu handles=%lu\n",
+  const TimerCounts timers = liveTimerCounts();
+  std::fprintf(stderr,
+               "bench-resources gdi=%d user=%lu private=%lu workingset=%lu handles=%lu "
+               "windows=%lu timers=%lu thread_timers=%lu\n",
                gdiObjects(entries), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
                static_cast<unsigned long>(memory.PagefileUsage),
-               static_cast<unsigned long>(memory.WorkingSetSize), openHandles());
+               static_cast<unsigned long>(memory.WorkingSetSize), openHandles(), threadWindows(),
+               timers.window, timers.thread);
   std::fflush(stderr);
 }
 
@@ -368,6 +433,13 @@ const bool installed = [] {
       wvt_test::patchImport("user32.dll", "PeekMessageA", reinterpret_cast<void*>(&tickPeek)));
   originalDebugOutput = reinterpret_cast<DebugOutputProc>(wvt_test::patchImport(
       "kernel32.dll", "OutputDebugStringA", reinterpret_cast<void*>(&tickDebugOutput)));
+  originalSetTimer = reinterpret_cast<SetTimerProc>(
+      wvt_test::patchImport("user32.dll", "SetTimer", reinterpret_cast<void*>(&countedSetTimer)));
+  originalKillTimer = reinterpret_cast<KillTimerProc>(
+      wvt_test::patchImport("user32.dll", "KillTimer", reinterpret_cast<void*>(&countedKillTimer)));
+  if (!originalSetTimer || !originalKillTimer) {
+    std::fprintf(stderr, "bench hooks: SetTimer or KillTimer is not imported\n");
+  }
   if (!originalRecv || !originalBeginPaint || !originalEndPaint || !originalTextOut ||
       !originalPeek || !originalDebugOutput) {
     std::fprintf(stderr, "bench hooks: a call of the receive tick is not imported\n");

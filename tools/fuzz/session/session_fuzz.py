@@ -6,32 +6,33 @@
   session_fuzz.py minimise STREAM.json [--out DIR] [--budget SECONDS]
 
 The fuzzer is the server: it listens on 127.0.0.1, takes the client's login, opens the
-terminal connection and then sends random command blocks: SCR regions (random
-rectangles, planes that are valid zlib, junk or cut), cursor moves and shapes, tones,
-clock switches and positions, unknown tags, and BLK code blocks drawn from a grammar
-over every script function the program registers (the list comes from the program's
-own registration, through zclient_functions.exe), with arguments of every type.
+terminal connection and sends command blocks (grammar.py): code blocks that call the
+program's public functions as their signatures ask (the program's own lister,
+zclient_functions, prints them), with results of earlier calls fed into later ones,
+among screen regions, cursor moves, tones and clock commands. Blocks go out in
+hostile shapes too (transport.py). A second listener of its own on 127.0.0.1 is the
+only peer that INETCONNECT may reach; it sends lines and blocks and closes.
 
-Oracles, checked all the time:
-- a heartbeat block (`WVT_KEY(code)`, a code of its own) goes out after every
-  HEARTBEAT_EVERY blocks and must come back as that key line within HEARTBEAT_LIMIT
-  seconds. From STALL_AFTER seconds on the fuzzer answers what waits: the default
-  error handler's alert (Default, else Retry, else Quit through Enter), other windows
-  of the program (Esc, Enter, Alt+F4: message boxes, dialogs, file dialogs) and the
-  field-entry form (Esc);
-- the program ends only by design: exit code 1 after the handler's Quit (the error
-  and its call stack on the error output), or a cancel ("Cancelled at:"). Such an end
-  starts a new session. Any other end, or a heartbeat not answered in time, is a
-  finding;
-- at every RESOURCE_EVERY-th heartbeat F11 makes the measuring hooks of zclient_bench
-  report memory and GDI/USER object counts (as the soak reads them); each must stay
-  under its limit in BAND.
+Sessions are long: each lasts a number of blocks drawn from SESSION_BLOCKS, then the
+fuzzer ends it by design, by closing the connection between blocks or inside one, or
+with a block whose call has an argument its function refuses. An argument error ends a
+session wherever it comes: the error handler's alert offers Quit only, and the runtime
+has no error handling a block could install. So bad arguments go mainly to functions
+that have taken them leniently so far, and the fuzzer answers every alert with the
+alert's other choices where it offers them (Default, then Retry) before Quit.
 
-Every run prints its seed. On a finding the blocks of the failing session are saved
-(DIR/finding-N.json, replayable, and the exact bytes in DIR/finding-N.bin), and a
-minimised stream (blocks dropped while the same kind of failure still shows) in
-DIR/finding-N.min.json. The exit code is 0 without finding, 1 with one, 2 on a usage
-or set-up error.
+Every block ends with an echo (WVT_KEY of a code of its own); the oracles (oracles.py)
+judge each end against the block whose echo did not come. From STALL_AFTER seconds on
+the fuzzer answers what waits (alerts, dialogs, the field-entry form); only a block
+that called a function waiting for a person gets its close box clicked. At the start
+of a session and every RESOURCE_EVERY blocks F11 makes the measuring hooks of
+zclient_bench report memory, GDI objects, handles, windows and timers; a reading that
+does not come is a finding, and so is a growth within the session beyond its margin.
+
+Every run prints its seed. On a finding the items of the failing session are saved
+(DIR/finding-N.json, replayable; the bytes in DIR/finding-N.bin) and minimised
+(DIR/finding-N.min.json: items dropped while the same kind of finding still shows).
+Exit code 0 without finding, 1 with one, 2 on a usage or set-up error.
 
 Needs DISPLAY and WINEPREFIX with a running wineserver (run.sh sets them up), and
 the programs: ZEMRA_PROGRAM_zclient_bench / ZEMRA_PROGRAM_zclient_functions, else the
@@ -40,747 +41,223 @@ Windows build that ZEMRA_WINDOWS names (win64 by default); ZEMRA_WINE is the loa
 
 import argparse
 import base64
+import itertools
 import json
-import math
 import os
 import random
-import re
-import select
-import shutil
-import socket
-import subprocess
+import statistics
 import sys
 import tempfile
-import threading
 import time
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools", "termserver"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "harness"))
 
-import wire  # noqa: E402
-import zemra_e2e  # noqa: E402
+import grammar  # noqa: E402
+import oracles  # noqa: E402
+import signatures  # noqa: E402
+import transport  # noqa: E402
+from session import Listener, Session, program_path, registered_listing  # noqa: E402
 
-HEARTBEAT_EVERY = 1           # fuzz blocks between two heartbeats
-HEARTBEAT_LIMIT = 45.0        # seconds a heartbeat may take, answering included
-STALL_AFTER = 1.0             # seconds before the fuzzer starts answering what waits
-RESOURCE_EVERY = 10           # heartbeats between two resource readings
-BAND = {"private": 512 * 2**20, "gdi": 3000, "user": 1500, "handles": 2000}
-LOGIN_WAIT = 60.0
-HEARTBEAT_CODES = range(900, 1000)  # key codes that only heartbeats send
-
-# What the fuzzer never calls, and why. Everything else the program registers is in.
-EXCLUDED = {
-    "QUIT": "ends the program by design",
-    "__QUIT": "ends the program by design",
-    "MAIN": "starts a new login to an address of its arguments (traffic off this host)",
-    "TRMSERVESERVER": "connects to an address of its arguments (traffic off this host)",
-    "INETCONNECT": "connects to an address of its arguments (traffic off this host)",
-    "INETGETHOSTS": "resolves a host name (traffic off this host)",
-    "INETGETALIAS": "resolves a host name (traffic off this host)",
-    "INETDNS": "resolves a host name (traffic off this host)",
-    # Socket support released under a live session: the terminal connection can never
-    # send or receive again, and its error code (10093) is none that ends the session.
-    "INETCLEANUP": "releases socket support, so the session can never be heard again",
-}
-# Functions that wait for a person without end whatever the fuzzer presses; filled
-# from what the runs show.
-WAITS_FOR_A_PERSON = {}
-# Functions that hide, minimise or move away the console: an alert in a console that
-# is hidden or far off the screen waits for a person who cannot see it (nor can the
-# fuzzer focus it). The grammar calls them only alone, as the last command of a block,
-# and the heartbeat after every block shows the console again at the screen's corner.
-HIDE_THE_CONSOLE = {"WVT_HIDE", "WVT_MINIMIZE", "WVT_SHOWWINDOW", "WVT_SETWINDOWPOS"}
+SESSION_BLOCKS = (150, 600)  # blocks of a session, drawn evenly between the two
+RESOURCE_EVERY = 25          # blocks between two resource readings
+ENDS = (("close", 5), ("close_inside", 2), ("bad_call", 3))
 
 
-# ---------------------------------------------------------------------------------
-# Programs
+class Item:
+    """What one step of a session sends: one block or several, in one shape."""
+
+    def __init__(self, shape, blocks, sends):
+        self.shape = shape
+        self.blocks = blocks
+        self.sends = sends
+
+    def to_json(self):
+        return {"shape": self.shape,
+                "sends": [{"data": base64.b64encode(s.data).decode("ascii"), "pause": s.pause,
+                           "close": s.close} for s in self.sends],
+                "text": b"".join(s.data for s in self.sends).decode("latin-1")[:4000],
+                "blocks": [block_to_json(b) for b in self.blocks]}
+
+    @staticmethod
+    def from_json(data):
+        sends = [transport.Send(base64.b64decode(s["data"]), s["pause"], s["close"])
+                 for s in data["sends"]]
+        return Item(data["shape"], [block_from_json(b) for b in data["blocks"]], sends)
 
 
-def _build_dir():
-    return os.path.join(ROOT, "build", os.environ.get("ZEMRA_WINDOWS") or "win64")
+def block_to_json(block):
+    return {"seq": block.seq, "echo": block.echo, "waits_for_person": block.waits_for_person,
+            "typed_ahead": block.typed_ahead, "cut_short": block.cut_short,
+            "calls": [[c.name, c.well_typed, c.signed] for c in block.calls],
+            "probes": [[p.code_false, p.code_true, p.must_not, p.what] for p in block.probes]}
 
 
-def program_path(target, subdir):
-    given = os.environ.get("ZEMRA_PROGRAM_" + target)
-    path = given or os.path.join(_build_dir(), subdir, target + ".exe")
-    if not os.path.exists(path):
-        raise SystemExit(f"session fuzzer: {path} not found (build the target {target})")
-    return os.path.abspath(path)
+def block_from_json(data):
+    block = grammar.Block(data["seq"], b"", echo=data["echo"],
+                          waits_for_person=data["waits_for_person"],
+                          typed_ahead=data["typed_ahead"], cut_short=data["cut_short"])
+    block.calls = [grammar.CallRecord(*c) for c in data["calls"]]
+    block.probes = [grammar.Probe(*p) for p in data["probes"]]
+    return block
 
 
-def wine_loader():
-    given = os.environ.get("ZEMRA_WINE")
-    if given:
-        return given
-    return "/usr/lib/wine/wine64" if (os.environ.get("ZEMRA_WINDOWS") or "win64") == "win64" \
-        else "wine"
+def choose(rng, table):
+    return rng.choices([name for name, _ in table], weights=[w for _, w in table])[0]
 
 
-def registered_functions():
-    """The script functions the program registers, from the program's own tables."""
-    exe = program_path("zclient_functions", os.path.join("tools", "fuzz", "session"))
-    env = dict(os.environ, WINEDEBUG="-all")
-    result = subprocess.run([wine_loader(), exe], stdin=subprocess.DEVNULL, capture_output=True,
-                            env=env, timeout=120)
-    if result.returncode != 0:
-        raise SystemExit(f"session fuzzer: zclient_functions failed ({result.returncode}): "
-                         f"{result.stderr.decode('latin-1')[-2000:]}")
-    names = []
-    for line in result.stdout.decode("latin-1").splitlines():
-        name = line.split("\t")[0].strip()
-        if name:
-            names.append(name)
-    if len(names) < 50:
-        raise SystemExit(f"session fuzzer: only {len(names)} functions listed")
-    return names
-
-
-# ---------------------------------------------------------------------------------
-# The grammar of blocks
-
-NUMBERS = ["0", "1", "-1", "2", "3", "7", "13", "24", "25", "79", "80", "255", "256", "1000",
-           "1101", "5001", "5002", "32767", "-32768", "65535", "65536", "2147483647",
-           "-2147483648", "2147483648", "4294967295", "4294967296", "9007199254740993",
-           "(10^308)", "(-10^308)", "0.5", "-0.0", "(10^-320)", "0x7FFFFFFF", "0xFFFFFFFF",
-           "-99999999"]
-# Infinities and NaN (the language has no exponent literals), and divisions by zero.
-INFINITY = "(10^308*10^308)"
-SPECIAL = [INFINITY, "(-" + INFINITY + ")", f"({INFINITY}-{INFINITY})", "(0/0)", "(1/0)"]
-# Arguments held within bounds, and why: the function waits as long as it is told.
-BOUNDED_ARGUMENTS = {
-    # TONE(frequency, duration in ticks of 1/18.2 s) lasts as long as it is asked to.
-    "TONE": {2: ["0", "1", "18", "-5", "0.5", SPECIAL[2], "NIL", "\"x\""]},
-}
-# Numbers that look like handles: small object ids, timer ids, the typical first
-# window and GDI handles of a Wine process.
-HANDLES = ["1", "2", "3", "4", "5", "10", "100", "5001", "5020", "0x10020", "0x10022", "0x20024",
-           "0x1002E", "0x30026", "0x40028", "0x0401000A", "0x0A010000"]
-MEMVARS = ["ZH1", "ZH2", "ZH3", "ZH4", "ZH5", "ZH6"]
-WORDS = ["", "a", "W+/B", "N/W", "*", "%s%s%n%x", "Courier New", "Terminal", "&", "{|| 1}",
-         "TRUE", "1;2;3", "0;72;W+/B", "|/END", "C:\\", "Z:\\tmp", "*.*", "Text Files|*.txt",
-         "\\\\?\\", "..", "CON", "NUL", "1101", "Arial", "THUD", "ZZZ"]
-HUGE = ["SPACE(65536)", "SPACE(1000000)", "REPLICATE(\"ab\", 100000)", "SPACE(16777216)",
-        "REPLICATE(CHR(0), 70000)", "REPLICATE(\"%s\", 50000)"]
-
-
-def _random_text(rng):
-    length = rng.choice([1, 2, 5, 20, 80, 300, 2000])
-    alphabet = [chr(c) for c in range(1, 256) if chr(c) not in "\"\r\n"]
-    text = "".join(rng.choice(alphabet) for _ in range(length))
-    return text.replace("|/END\\|", "|/E")
-
-
-def _quoted(text):
-    return '"' + text.replace('"', "") + '"'
-
-
-class Grammar:
-    def __init__(self, names, rng):
-        self.names = [name for name in names if name not in EXCLUDED
-                      and name not in WAITS_FOR_A_PERSON and name not in HIDE_THE_CONSOLE]
-        self.hiding = [name for name in names if name in HIDE_THE_CONSOLE]
-        self.rng = rng
-        self.called = {}   # name -> calls in blocks known to have run (a heartbeat followed)
-        self.pending = []  # (name, argument kinds) sent since the last answered heartbeat
-        self.good = {}     # name -> argument kinds that ran without an error
-        self.bad = {}      # name -> argument kinds of a call that an error named
-
-    # Kinds of argument with their shares of a random pick.
-    KINDS = [("nil", 5), ("logical", 3), ("number", 35), ("special", 3), ("handle", 8),
-             ("memvar", 5), ("param", 1), ("word", 25), ("text", 3), ("huge", 1),
-             ("array", 3), ("block", 2), ("integer", 5), ("real", 2), ("call", 3)]
-
-    def kind(self):
-        total = sum(share for _, share in self.KINDS)
-        pick = self.rng.uniform(0, total)
-        for kind, share in self.KINDS:
-            pick -= share
-            if pick <= 0:
-                return kind
-        return "number"
-
-    def value(self, depth=0, kind=None):
-        rng = self.rng
-        kind = kind or self.kind()
-        if kind == "nil":
-            return "NIL"
-        if kind == "logical":
-            return rng.choice([".T.", ".F."])
-        if kind == "special":
-            return rng.choice(SPECIAL)
-        if kind == "handle":
-            return rng.choice(HANDLES)
-        if kind == "memvar":
-            return rng.choice(MEMVARS)
-        if kind == "param":
-            return "v"
-        if kind == "word":
-            return _quoted(rng.choice(WORDS))
-        if kind == "text":
-            return _quoted(_random_text(rng))
-        if kind == "huge":
-            return rng.choice(HUGE)
-        if kind == "array" and depth < 3:
-            return "{" + ", ".join(self.value(depth + 1) for _ in range(rng.randrange(0, 5))) + "}"
-        if kind == "block" and depth < 3:
-            params = rng.choice(["", "a", "a, b"])
-            return "{|" + params + "| " + self.value(depth + 1) + "}"
-        if kind == "integer":
-            return str(rng.randrange(-2**31, 2**31))
-        if kind == "real":
-            return f"{rng.uniform(-1e6, 1e6):.6f}"
-        if kind == "call" and depth < 2:
-            return self.call(depth + 1)
-        return rng.choice(NUMBERS)
-
-    def call(self, depth=0, name=None):
-        """A call of a registered function. Three calls in four reuse kinds of arguments
-        that the function took without an error before (so that a session lives long
-        enough to reach state), the rest are drawn afresh."""
-        rng = self.rng
-        name = name or rng.choice(self.names)
-        good = self.good.get(name)
-        if good and rng.random() < 0.75:
-            kinds = list(rng.choice(good))
+def fresh_items(gram, rng, planned, deadline):
+    """The items of one session: `planned` blocks in random shapes (fewer when the
+    run's deadline comes first), then its end. Made one at a time, as the session
+    goes: each block draws on the pools that the blocks before it filled."""
+    count = 0
+    while count < planned and time.monotonic() < deadline:
+        shape = transport.choose_shape(rng)
+        if shape == "pipelined":
+            blocks = [gram.fuzz_block() for _ in range(rng.choice([2, 2, 3, 5]))]
         else:
-            for _ in range(5):  # kinds that failed in this function before are drawn again
-                count = rng.choice([0, 1, 1, 2, 2, 2, 3, 3, 4, 6])
-                kinds = [self.kind() for _ in range(count)]
-                while kinds and rng.random() < 0.1:
-                    kinds[rng.randrange(len(kinds))] = "omitted"
-                if tuple(kinds) not in self.bad.get(name, ()):
-                    break
-        args = ["" if kind == "omitted" else self.value(depth, kind) for kind in kinds]
-        for position, choices in BOUNDED_ARGUMENTS.get(name, {}).items():
-            if len(args) >= position:
-                args[position - 1] = rng.choice(choices)
-        self.pending.append((name, tuple(kinds)))
-        return f"{name}({', '.join(args)})"
-
-    def confirm(self, ran, failed=None):
-        """The calls sent since the last heartbeat ran (a heartbeat came back) or not;
-        failed names the function an error ended the session in."""
-        for name, kinds in self.pending:
-            if name == failed:
-                self.bad.setdefault(name, set()).add(kinds)
-        if ran:
-            for name, kinds in self.pending:
-                self.called[name] = self.called.get(name, 0) + 1
-                known = self.good.setdefault(name, [])
-                if kinds not in known and len(known) < 20:
-                    known.append(kinds)
-        self.pending.clear()
-
-    def expression(self):
-        rng = self.rng
-        call = self.call()
-        if rng.random() < 0.25:
-            return f"{rng.choice(MEMVARS)} := {call}"
-        return call
-
-    def code_block(self):
-        return ", ".join(self.expression() for _ in range(self.rng.choice([1, 1, 1, 1, 2])))
-
-    # -- the other commands ------------------------------------------------------
-
-    def coordinate(self, high):
-        rng = self.rng
-        if rng.random() < 0.8:
-            return str(rng.randrange(0, high))
-        return rng.choice(["-1", "-5", str(high), str(high + 7), "99999", "2147483647",
-                           "-2147483648", "", "x", "1e9", " 3"])
-
-    def scr(self):
-        rng = self.rng
-        top, left = rng.randrange(0, 25), rng.randrange(0, 80)
-        bottom = min(24, top + rng.randrange(0, 25))
-        right = min(79, left + rng.randrange(0, 80))
-        fields = [str(top), str(left), str(bottom), str(right)]
-        if rng.random() < 0.3:
-            fields = [self.coordinate(25), self.coordinate(80), self.coordinate(25),
-                      self.coordinate(80)]
-        cells = max(1, (bottom - top + 1) * (right - left + 1))
-        shape = rng.random()
-        if shape < 0.1:
-            count = rng.choice([0, 1, cells - 1, cells + 1, cells * 3])
-        else:
-            count = cells
-        chars = bytes(rng.randrange(256) for _ in range(min(count, 4000)))
-        attrs = bytes(rng.randrange(256) for _ in range(min(count, 4000)))
-        try:
-            char_stream = wire._compress_safely(chars, wire._SCR_FORBIDDEN)
-            attr_stream = wire._compress_safely(attrs, wire._SCR_FORBIDDEN)
-        except wire.WireError:
-            char_stream, attr_stream = b"x", b"y"
-        plane = rng.random()
-        if plane < 0.1:
-            char_stream = bytes(rng.randrange(256) for _ in range(rng.randrange(0, 60)))
-        elif plane < 0.2:
-            char_stream = char_stream[:rng.randrange(0, len(char_stream) + 1)]
-        elif plane < 0.3:
-            attr_stream = attr_stream[:rng.randrange(0, len(attr_stream) + 1)]
-        elif plane < 0.35:
-            attr_stream = b""
-        length = len(char_stream)
-        if rng.random() < 0.1:
-            length = rng.choice([0, -1, length + 5, length * 2, 10**9])
-        header = ";".join(fields + [str(length)])
-        if rng.random() < 0.05:
-            header = ";".join(fields[:rng.randrange(0, 4)])
-        payload = header.encode("latin-1") + wire.SEPARATOR + char_stream + attr_stream
-        if rng.random() < 0.95:
-            payload += wire.SEPARATOR
-        return wire.command("SCR", _framed(payload))
-
-    def crs(self):
-        rng = self.rng
-        fields = [self.coordinate(25), self.coordinate(80),
-                  rng.choice(["0", "1", "2", "3", "4", "5", "-1", "99", "x"])]
-        if rng.random() < 0.05:
-            fields = fields[:rng.randrange(0, 3)]
-        return wire.command("CRS", ";".join(fields))
-
-    def music(self):
-        rng = self.rng
-        word = rng.choice(["THUD", "CHARGE", "BEEP", "", "X", "1;2;3", "440;1", "THUD THUD",
-                           _random_text(rng)[:40]])
-        return wire.command("MUSIC", _framed(word.encode("latin-1")))
-
-    def clock(self):
-        rng = self.rng
-        if rng.random() < 0.5:
-            return wire.command("CLK_ONOFF", rng.choice(["TRUE", "FALSE", "true", "TRUE ", ""]))
-        info = ";".join([self.coordinate(25), self.coordinate(80),
-                         rng.choice(["W+/B", "N/W", "x", "", "R*/G+", "W+/B,N/W"])])
-        if rng.random() < 0.1:
-            info = info.split(";")[0]
-        return wire.command("CLK_INFO", info)
-
-    def blk(self):
-        return wire.command("BLK", _framed(self.code_block().encode("latin-1")))
-
-    def fuzz_block(self):
-        rng = self.rng
-        commands = []
-        for _ in range(rng.choice([1, 1, 1, 1, 2])):
-            pick = rng.random()
-            if pick < 0.55:
-                commands.append(self.blk())
-            elif pick < 0.72:
-                commands.append(self.scr())
-            elif pick < 0.82:
-                commands.append(self.crs())
-            elif pick < 0.87:
-                commands.append(self.music())
-            elif pick < 0.95:
-                commands.append(self.clock())
-            elif pick < 0.97:
-                commands.append(wire.command("ID", "x"))
-            else:
-                commands.append(wire.command(rng.choice(["ZZ", "scr", "B", " "]), "junk"))
-        if self.hiding and rng.random() < 0.01:
-            kinds_call = self.call(depth=2, name=rng.choice(self.hiding))
-            commands.append(wire.command("BLK", kinds_call))
-        body = b"".join(commands)
-        if rng.random() < 0.02:
-            body = b" " + body  # dropped whole by the client
-        return body + wire.MARKER
+            blocks = [gram.fuzz_block(quick=shape in transport.MAY_BE_DROPPED)]
+        if shape == "oversized":
+            blocks[0].data = transport.oversized(blocks[0].data, rng)
+        count += len(blocks)
+        yield Item(shape, blocks, transport.sends(shape, [b.data for b in blocks], rng))
+    end = choose(rng, ENDS)
+    if end == "bad_call":
+        block = gram.bad_call_block()
+        yield Item("whole", [block], [transport.Send(block.data)])
+        end = "close"
+    if end == "close_inside":
+        block = gram.fuzz_block(quick=True)
+        yield Item("close_inside", [block], transport.sends("close_inside", [block.data], rng))
+    else:
+        yield Item("close", [], [transport.Send(b"", close=True)])
 
 
-def _framed(payload):
-    """The payload with the block end marker taken out, so that a block stays one block."""
-    while wire.MARKER in payload:
-        payload = payload.replace(wire.MARKER, b"|/END")
-    return payload
+class Run:
+    """Counts over the sessions of a run (or a replay)."""
 
-
-def heartbeat_block(code):
-    return wire.command("BLK", f"WVT_SHOW(), WVT_SETWINDOWPOS(0, 0), WVT_KEY({code})") + wire.MARKER
-
-
-def start_block():
-    """The first block of every session: the memory variables the grammar reads."""
-    return wire.command("BLK", ", ".join(f"{name} := NIL" for name in MEMVARS)) + wire.MARKER
-
-
-# ---------------------------------------------------------------------------------
-# One session
-
-
-class Finding(Exception):
-    def __init__(self, kind, detail):
-        super().__init__(f"{kind}: {detail}")
-        self.kind = kind
-        self.detail = detail
-
-
-class DesignedEnd(Exception):
-    pass
-
-
-class X:
-    """The visible top-level windows of the display (the fuzzer's own display)."""
-
-    @staticmethod
-    def windows():
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True)
-        return [int(w) for w in result.stdout.split()]
-
-    @staticmethod
-    def keys(window, *keys):
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(window)],
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "20", *keys],
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-
-
-    @staticmethod
-    def click_close_box(window):
-        """A click on the close box, at the top right of the frame that Wine draws."""
-        result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                timeout=10)
-        geometry = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
-        x = int(geometry["X"]) + int(geometry["WIDTH"]) - 14
-        y = int(geometry["Y"]) + 14
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1",
-                        "mousemove", "1279", "1023"],
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
-
-
-class Session:
-    """The client from its start to its end, and the server side of its connections."""
-
-    def __init__(self, exe, out, stats, log):
-        self.exe = exe
-        self.out = out
-        self.stats = stats
+    def __init__(self, log):
         self.log = log
-        self.sent = []  # items of this session: {"block": bytes, "heartbeat": code or None}
-        self.keys = []
-        self._keys_lock = threading.Lock()
-        self._listen = []
-        self.console = None
-        self.app = None
-        self.answered = False  # the fuzzer pressed Enter at a stall (Quit of an alert)
-        # A block put keys into the type-ahead buffer (KEYBOARD, __KEYBOARD): the alert
-        # reads those too, so it may have been answered with Quit by them.
-        self.typed_ahead = False
+        self.sessions = []        # blocks each finished session ran
+        self.ends = {}            # designed end name -> count
+        self.calls = self.well_typed = self.unsigned = 0
+        self.argument_errors = 0  # calls that ended a session in an argument error
+        self.unexpected_errors = {}  # well-typed calls that got an argument error
+        self.blocks = self.readings = 0
+        self.shapes = {}
 
-    def start(self):
-        login = socket.socket()
-        login.bind(("127.0.0.1", 0))
-        login.listen(1)
-        terminal = socket.socket()
-        terminal.bind(("127.0.0.1", 0))
-        terminal.listen(1)
-        self._listen = [login, terminal]
-        self.workdir = tempfile.mkdtemp(prefix="session-fuzz-")
-        # Windows on the display before the program started are not the program's.
-        self.foreign = set(X.windows())
-        self.app = zemra_e2e.WineApp(self.exe, ["127.0.0.1", str(login.getsockname()[1]), "app"],
-                                     cwd=self.workdir, debug=False)
-        self.app.start()
-        login.settimeout(LOGIN_WAIT)
-        try:
-            conn, _ = login.accept()
-            conn.settimeout(LOGIN_WAIT)
-            line = b""
-            while not line.endswith(b"\r\n"):
-                data = conn.recv(4096)
-                if not data:
-                    raise Finding("login", "client closed the login connection")
-                line += data
-            conn.sendall(b"CONNECT;fuzz;%d\r\n" % terminal.getsockname()[1])
-            terminal.settimeout(LOGIN_WAIT)
-            self.sock, _ = terminal.accept()
-            ack = b""
-            while not ack.endswith(b"\r\n"):
-                data = conn.recv(4096)
-                if not data:
-                    break
-                ack += data
-            conn.close()
-        except socket.timeout:
-            raise Finding("login", "no login within %d s: %s" % (LOGIN_WAIT, self.tail()))
-        self.sock.settimeout(HEARTBEAT_LIMIT)
-        self._reader = threading.Thread(target=self._read_keys, daemon=True)
-        self._reader.start()
-        title = "[ 127.0.0.1 ][ %d ][Secured]" % login.getsockname()[1]
-        self.console = zemra_e2e.find_window(title, 60).id
-        self.send(start_block())
-        return self
+    def count_item(self, item):
+        self.shapes[item.shape] = self.shapes.get(item.shape, 0) + 1
+        for block in item.blocks:
+            self.blocks += 1
+            for call in block.calls:
+                self.calls += 1
+                self.well_typed += call.well_typed
+                self.unsigned += not call.signed
 
-    def _read_keys(self):
-        pending = b""
-        while True:
-            try:
-                ready, _, _ = select.select([self.sock], [], [], 0.2)
-                if not ready:
-                    if self.sock.fileno() < 0:
-                        return
-                    continue
-                data = self.sock.recv(65536)
-            except (OSError, ValueError):
-                return
-            if not data:
-                return
-            pending += data
-            while b"\r\n" in pending:
-                line, pending = pending.split(b"\r\n", 1)
-                with self._keys_lock:
-                    self.keys.append(line.decode("latin-1"))
+    def report(self, gram, started):
+        median = statistics.median(self.sessions) if self.sessions else 0
+        share = (lambda n: f"{100.0 * n / self.calls:.1f} %") if self.calls else (lambda n: "-")
+        reached = len(gram.called) if gram else 0
+        return (f"calls {self.calls}, distinct functions reached {reached} of "
+                f"{len(gram.names) + len(gram.hiding) if gram else 0}, well-typed calls "
+                f"{share(self.well_typed)}, calls without a signature {share(self.unsigned)}, "
+                f"calls ending in an argument error {self.argument_errors} "
+                f"({share(self.argument_errors)}), blocks {self.blocks}, sessions "
+                f"{len(self.sessions)}, median session length {median:.0f} blocks, ends "
+                f"{self.ends}, shapes {self.shapes}, resource readings {self.readings}, "
+                f"{time.monotonic() - started:.0f} s")
 
-    def tail(self):
-        try:
-            return self.app.stderr()[-1500:]
-        except Exception:  # noqa: BLE001 - only for a message
-            return ""
 
-    def send(self, block, heartbeat=None):
-        self.sent.append({"block": block, "heartbeat": heartbeat})
-        if b"KEYBOARD(" in block:
-            self.typed_ahead = True
-        try:
-            self.sock.sendall(block)
-        except (socket.timeout, OSError) as error:
-            self.check_end()
-            raise Finding("hang", f"client takes no more bytes ({error})")
-
-    def check_end(self):
-        """Raises DesignedEnd or Finding when the program has ended."""
-        if self.app.running():
-            return
-        code = self.app.wait(5)
-        err = self.app.stderr()
-        if code == 1 and "Called from " in err and (self.answered or self.typed_ahead):
-            self.stats["designed_quits"] += 1
-            errors = re.findall(r"(?:Error|Warning) [^\r\n]*", err)
-            self.end_reason = errors[-1] if errors else "Quit"
-            raise DesignedEnd()
-        if "Cancelled at: " in err and code in (0, 1):
-            self.stats["designed_cancels"] += 1
-            self.end_reason = "cancel"
-            raise DesignedEnd()
-        raise Finding("exit", f"program ended with exit code {code} ({code & 0xFFFFFFFF:#x}); "
-                              f"error output: {err[-1500:]}")
-
-    def heartbeat(self, code, resources=False):
-        with self._keys_lock:
-            seen = len(self.keys)
-        self.send(heartbeat_block(code), heartbeat=code)
-        sent_at = time.monotonic()
-        step = 0
-        next_action = sent_at + STALL_AFTER
-        while True:
-            with self._keys_lock:
-                fresh = self.keys[seen:]
-            if str(code) in fresh:
-                self.stats["heartbeats"] += 1
+def play_session(items, exe, out, run, gram=None, seed_items=None):
+    """Plays one session: the saved items, then (in a run) fresh ones. Returns
+    (finding or None, the items sent, the session's readings)."""
+    session = Session(exe, out, run.log, gram.loopback_port if gram else None)
+    sent = []
+    try:
+        session.start()
+        if gram:
+            gram.new_session()
+            start = gram.start_block()
+        else:
+            start = grammar.Grammar([], random.Random(0)).start_block()
+        session.transmit([transport.Send(start.data)])
+        session.wait_for([start], required=True)
+        readings = [session.read_resources()]
+        since_reading = 0
+        for item in itertools.chain(items, seed_items or []):
+            sent.append(item)
+            run.count_item(item)
+            if item.shape == "close":
+                session.close_and_judge(item)
                 break
-            self.check_end()
-            now = time.monotonic()
-            if now - sent_at > HEARTBEAT_LIMIT:
-                raise Finding("hang", f"heartbeat {code} not answered in {HEARTBEAT_LIMIT:.0f} s")
-            if now >= next_action:
-                self.answer_what_waits(step)
-                step += 1
-                next_action = time.monotonic() + 0.5
-            time.sleep(0.02)
-        if step:
-            self.stats["stalls_answered"] += 1
-        if resources:
-            self.read_resources()
-
-    def answer_what_waits(self, step):
-        """One step of answering what waits for a person: alerts, dialogs, forms.
-
-        Other windows of the program (message boxes, dialogs, file dialogs) get Esc,
-        then Enter, then Alt+F4. The console gets what the handler's alert takes:
-        "d" (Default) first, "r" (Retry) next, and after those Esc for the field-entry
-        form and Enter, which takes the alert's first choice, Quit. A console that still
-        waits after three rounds of those waits for what no key ends (a key read whose
-        event mask selects no key): a person would close it, so every fourth step from
-        then on its close box is clicked, and the program is cancelled.
-        """
-        others = [w for w in X.windows() if w != self.console and w not in self.foreign]
-        try:
-            for window in others:
-                X.keys(window, ("Escape", "Return", "alt+F4")[min(step, 5) % 3])
-            if others and step < 3:
-                return
-            console_keys = ["d", "r", "Escape", "Return"]
-            key = console_keys[step % len(console_keys)]
-            if step >= 12 and step % 4 == 0:
-                X.click_close_box(self.console)
-                return
-            if key == "Return":
-                self.answered = True
-            X.keys(self.console, key)
-        except subprocess.TimeoutExpired:
-            pass
-
-    def read_resources(self):
-        before = self.app.stderr().count("bench-resources ")
-        X.keys(self.console, "F11")
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            err = self.app.stderr()
-            found = re.findall(r"bench-resources gdi=(\d+) user=(\d+) private=(\d+) "
-                               r"workingset=(\d+) handles=(\d+)", err)
-            if len(found) > before:
-                gdi, user, private, workingset, handles = (int(x) for x in found[-1])
-                reading = {"gdi": gdi, "user": user, "private": private, "handles": handles}
-                self.stats["readings"] += 1
-                for key, value in reading.items():
-                    self.stats["peak_" + key] = max(self.stats["peak_" + key], value)
-                    if value > BAND[key]:
-                        raise Finding("band", f"{key} {value} over {BAND[key]}")
-                return
-            self.check_end()
-            time.sleep(0.1)
-
-    def stop(self):
-        for sock in self._listen + [getattr(self, "sock", None)]:
-            if sock:
-                try:
-                    sock.close()
-                except OSError:
-                    pass
-        if self.app:
-            self.app.kill()
-            with open(os.path.join(self.out, "last-session-stderr.txt"), "w",
-                      encoding="latin-1") as handle:
-                try:
-                    handle.write(self.app.stderr()[-20000:])
-                except OSError:
-                    pass
-            self.app.__exit__(None, None, None)
-        shutil.rmtree(getattr(self, "workdir", ""), ignore_errors=True)
+            session.transmit(item.sends)
+            if item.shape == "close_inside":
+                session.close_and_judge(item)
+                break
+            required = item.shape not in transport.MAY_BE_DROPPED
+            ran = session.wait_for(item.blocks, required=required,
+                                   oversized=item.shape == "oversized")
+            for block in ran:
+                if gram:
+                    gram.confirm(block)
+            since_reading += len(item.blocks)
+            if since_reading >= RESOURCE_EVERY:
+                readings.append(session.read_resources())
+                since_reading = 0
+                oracles.judge_growth(readings)
+        run.readings += len(readings)
+        oracles.judge_growth(readings)
+        run.ends[session.end_name] = run.ends.get(session.end_name, 0) + 1
+        run.sessions.append(session.blocks_run)
+        return None, sent
+    except oracles.DesignedEnd as end:
+        # A designed end inside the session (the error handler's Quit, a cancel of a
+        # block that waited for a person).
+        run.ends[end.name] = run.ends.get(end.name, 0) + 1
+        run.sessions.append(session.blocks_run)
+        if end.error_line and oracles.is_argument_error(end.error_line):
+            run.argument_errors += 1
+            failed = oracles.error_function(end.error_line)
+            block = end.block
+            if gram and block is not None:
+                gram.learn_strict(block, failed)
+                if any(c.name == failed and c.well_typed for c in block.calls):
+                    run.unexpected_errors[failed] = run.unexpected_errors.get(failed, 0) + 1
+        run.log(f"session of {session.blocks_run} blocks ended by design: {end.name}"
+                + (f" ({end.error_line})" if end.error_line else ""))
+        return None, sent
+    except oracles.Finding as finding:
+        finding.output = session.output_tail()
+        return finding, sent
+    finally:
+        session.stop()
 
 
-def new_stats():
-    return {"sessions": 0, "blocks": 0, "commands": 0, "calls": 0, "heartbeats": 0,
-            "stalls_answered": 0, "designed_quits": 0, "designed_cancels": 0, "readings": 0,
-            "peak_private": 0, "peak_gdi": 0, "peak_user": 0, "peak_handles": 0}
-
-
-def play(items, exe, out, stats, log, deadline=None, fresh_items=None, grammar=None):
-    """Plays a list of items in one session or more; returns None or the Finding.
-
-    items: saved items to send in order (replay); fresh_items: a generator of new items
-    (a run), used once items are exhausted. A designed end starts a new session and
-    goes on with the next item. The grammar's calls count as reached once a heartbeat
-    after them has come back.
-    """
-
-    def confirm(ran, failed=None):
-        if grammar:
-            grammar.confirm(ran, failed)
-
-    queue = list(items)
-    heartbeat_index = 0
-    while True:
-        session = Session(exe, out, stats, log)
-        try:
-            session.start()
-            stats["sessions"] += 1
-            since_heartbeat = 0
-            while True:
-                if deadline and time.monotonic() > deadline:
-                    session.heartbeat(HEARTBEAT_CODES[heartbeat_index % len(HEARTBEAT_CODES)])
-                    return None, session
-                if queue:
-                    item = queue.pop(0)
-                elif fresh_items:
-                    item = next(fresh_items)
-                else:
-                    session.heartbeat(HEARTBEAT_CODES[heartbeat_index % len(HEARTBEAT_CODES)])
-                    return None, session
-                if item["heartbeat"] is not None:
-                    heartbeat_index += 1
-                    session.heartbeat(item["heartbeat"],
-                                      resources=heartbeat_index % RESOURCE_EVERY == 0)
-                    confirm(True)
-                    since_heartbeat = 0
-                    continue
-                session.send(item["block"])
-                stats["blocks"] += 1
-                stats["commands"] += item["block"].count(b"</") - item["block"].count(b"</E?>")
-                since_heartbeat += 1
-                if fresh_items is not None and not queue and since_heartbeat >= HEARTBEAT_EVERY:
-                    queue.append({"block": None, "heartbeat":
-                                  HEARTBEAT_CODES[(heartbeat_index + 1) % len(HEARTBEAT_CODES)]})
-                time.sleep(0.012)
-        except DesignedEnd:
-            reason = getattr(session, "end_reason", "")
-            confirm(False, reason.rsplit(": ", 1)[-1] if ": " in reason else None)
-            log(f"designed end after {len(session.sent)} blocks "
-                f"({getattr(session, 'end_reason', '')}); new session")
-            session.stop()
-            continue
-        except Finding as finding:
-            confirm(False)
-            finding.session = session
-            finding.stderr = session.tail()
-            session.stop()
-            return finding, session
-        finally:
-            if session.app and session.app.running():
-                session.stop()
-
-
-def fresh(grammar):
-    while True:
-        yield {"block": grammar.fuzz_block(), "heartbeat": None}
-
-
-def save_stream(path, items, meta):
-    data = {"meta": meta, "items": [
-        {"block": base64.b64encode(item["block"]).decode("ascii") if item["block"] else None,
-         "text": item["block"].decode("latin-1") if item["block"] else None,
-         "heartbeat": item["heartbeat"]} for item in items]}
-    with open(path, "w", encoding="utf-8") as handle:
-        json.dump(data, handle, indent=1)
-    with open(path[:-len(".json")] + ".bin", "wb") as handle:
-        handle.write(b"".join(item["block"] or b"" for item in items))
-
-
-def load_stream(path):
-    with open(path, encoding="utf-8") as handle:
-        data = json.load(handle)
-    return [{"block": base64.b64decode(item["block"]) if item["block"] else None,
-             "heartbeat": item["heartbeat"]} for item in data["items"]]
-
-
-def normalise(items):
-    """Items as a replay sends them: every heartbeat item carries its block."""
-    return [{"block": item["block"] or heartbeat_block(item["heartbeat"]),
-             "heartbeat": item["heartbeat"]} for item in items]
+def replay(items, exe, out, run):
+    """A saved session again; its finding or None."""
+    finding, _ = play_session(items, exe, out, run)
+    return finding
 
 
 def minimise(items, exe, out, kind, budget, log):
-    """Drops fuzz blocks (never the heartbeats after them) while the failure still shows."""
+    """Drops items (their blocks and sends) while a finding of the same kind shows."""
     stop = time.monotonic() + budget
     current = list(items)
 
     def fails(candidate):
-        stats = new_stats()
-        finding, _ = play(candidate + [{"block": None, "heartbeat": 999}], exe, out, stats, log)
-        return finding is not None and finding.kind == kind
+        return (finding := replay(candidate, exe, out, Run(lambda _: None))) is not None \
+            and finding.kind == kind
 
     chunk = max(1, len(current) // 2)
     while chunk >= 1 and time.monotonic() < stop:
-        index = 0
-        changed = False
+        index, changed = 0, False
         while index < len(current) and time.monotonic() < stop:
             candidate = current[:index] + current[index + chunk:]
-            dropped = current[index:index + chunk]
-            if candidate and all(item["heartbeat"] is None for item in dropped) and fails(candidate):
+            if candidate and fails(candidate):
                 current = candidate
                 changed = True
                 log(f"minimise: {len(current)} items")
@@ -791,17 +268,28 @@ def minimise(items, exe, out, kind, budget, log):
     return current
 
 
-def report(stats, grammar, started):
-    reached = len(grammar.called) if grammar else 0
-    return (f"blocks sent {stats['blocks']}, commands {stats['commands']}, functions called "
-            f"{sum(grammar.called.values()) if grammar else 0}, distinct functions reached "
-            f"{reached} of {len(grammar.names) if grammar else 0}, heartbeats answered "
-            f"{stats['heartbeats']}, stalls answered {stats['stalls_answered']}, sessions "
-            f"{stats['sessions']} (designed ends: {stats['designed_quits']} Quit, "
-            f"{stats['designed_cancels']} cancel), resource readings {stats['readings']}, peak "
-            f"private {stats['peak_private'] / 2**20:.1f} MiB, peak GDI {stats['peak_gdi']}, "
-            f"peak USER {stats['peak_user']}, peak handles {stats['peak_handles']}, "
-            f"{time.monotonic() - started:.0f} s")
+def save_stream(path, items, meta):
+    with open(path, "w", encoding="utf-8") as handle:
+        json.dump({"meta": meta, "items": [item.to_json() for item in items]}, handle, indent=1)
+    with open(path[:-len(".json")] + ".bin", "wb") as handle:
+        handle.write(b"".join(s.data for item in items for s in item.sends))
+
+
+def load_stream(path):
+    with open(path, encoding="utf-8") as handle:
+        return [Item.from_json(item) for item in json.load(handle)["items"]]
+
+
+def record_finding(finding, items, out, number, meta, exe, log):
+    path = os.path.join(out, f"finding-{number}.json")
+    meta = dict(meta, kind=finding.kind, detail=finding.detail, output=finding.output)
+    save_stream(path, items, meta)
+    log(f"FINDING {number}: {finding}\n  stream: {path} ({len(items)} items)")
+    budget = float(os.environ.get("ZEMRA_FUZZ_MINIMISE_BUDGET", "600"))
+    small = minimise(items, exe, out, finding.kind, budget, log)
+    small_path = os.path.join(out, f"finding-{number}.min.json")
+    save_stream(small_path, small, meta)
+    log(f"  minimised: {small_path} ({len(small)} items)")
 
 
 def main():
@@ -810,6 +298,8 @@ def main():
     run_parser = sub.add_parser("run")
     run_parser.add_argument("seconds", type=float)
     run_parser.add_argument("--seed", type=int)
+    run_parser.add_argument("--keep-going", action="store_true",
+                            help="go on after a finding (each is saved and minimised)")
     for p in (run_parser, sub.add_parser("replay"), sub.add_parser("minimise")):
         p.add_argument("--out", default=None)
         if p is not run_parser:
@@ -823,55 +313,60 @@ def main():
         print(f"session fuzzer: {text}", flush=True)
 
     exe = program_path("zclient_bench", os.path.join("tools", "bench", "client"))
-    stats = new_stats()
     started = time.monotonic()
+    run = Run(log)
     if args.mode in ("replay", "minimise"):
-        items = normalise(load_stream(args.stream))
-        finding, _ = play(items, exe, out, stats, log)
+        items = load_stream(args.stream)
+        finding = replay(items, exe, out, run)
         if finding is None:
-            log(f"replay of {len(items)} items: no finding; {report(stats, None, started)}")
+            log(f"replay of {len(items)} items: no finding; {run.report(None, started)}")
             return 0
         log(f"replay: finding {finding}")
         if args.mode == "minimise":
             small = minimise(items, exe, out, finding.kind, args.budget, log)
             path = os.path.join(out, "minimised.json")
-            save_stream(path, small, {"kind": finding.kind})
+            save_stream(path, small, {"kind": finding.kind, "detail": finding.detail})
             log(f"minimised to {len(small)} items: {path}")
         return 1
 
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2**31)
     log(f"seed {seed}, {args.seconds:.0f} s, output in {out}")
-    names = registered_functions()
+    functions, problems = signatures.parse_listing(registered_listing())
+    if len(functions) < 50:
+        log(f"only {len(functions)} functions listed")
+        return 2
+    for problem in problems:
+        log(f"signature not read: {problem}")
     rng = random.Random(seed)
-    grammar = Grammar(names, rng)
-    log(f"{len(names)} functions registered, {len(grammar.names)} in the grammar; excluded: "
-        + ", ".join(f"{name} ({why})" for name, why in EXCLUDED.items() if name in names))
+    listener = Listener(random.Random(seed + 1))
+    gram = grammar.Grammar(functions, rng, loopback_port=listener.port)
+    log(f"{len(functions)} functions listed, {len(gram.names) + len(gram.hiding)} in the "
+        f"grammar, {sum(1 for f in functions if f.signature)} with a signature; excluded: "
+        + ", ".join(f"{n} ({why})" for n, why in grammar.EXCLUDED.items()
+                    if any(f.name == n for f in functions)))
     deadline = started + args.seconds
-    number = 0
-    while True:
-        finding, session = play([], exe, out, stats, log, deadline=deadline, fresh_items=fresh(grammar),
-                                grammar=grammar)
-        if finding is None:
-            break
-        number += 1
-        path = os.path.join(out, f"finding-{number}.json")
-        meta = {"seed": seed, "kind": finding.kind, "detail": finding.detail,
-                "stderr": finding.stderr}
-        items = normalise(session.sent)
-        save_stream(path, items, meta)
-        log(f"FINDING {number}: {finding}\n  stream: {path} ({len(items)} items)")
-        budget = float(os.environ.get("ZEMRA_FUZZ_MINIMISE_BUDGET", "600"))
-        small = minimise(items, exe, out, finding.kind, budget, log)
-        small_path = os.path.join(out, f"finding-{number}.min.json")
-        save_stream(small_path, small, meta)
-        log(f"  minimised: {small_path} ({len(small)} items)")
-        log(report(stats, grammar, started))
-        return 1
-    log("no finding; " + report(stats, grammar, started))
+    findings = 0
+    try:
+        while time.monotonic() < deadline:
+            planned = rng.randint(*SESSION_BLOCKS)
+            generator = fresh_items(gram, rng, planned, deadline)
+            finding, items = play_session([], exe, out, run, gram, seed_items=generator)
+            if finding is None:
+                continue
+            findings += 1
+            record_finding(finding, items, out, findings, {"seed": seed}, exe, log)
+            if not args.keep_going:
+                break
+    finally:
+        listener.stop()
+    log(("no finding; " if not findings else f"{findings} finding(s); ") + run.report(gram, started))
+    if run.unexpected_errors:
+        log("argument errors of well-typed calls (signatures to check): "
+            + ", ".join(f"{n} x{c}" for n, c in sorted(run.unexpected_errors.items())))
     with open(os.path.join(out, "functions-reached.txt"), "w") as handle:
-        for name in sorted(grammar.called):
-            handle.write(f"{name}\t{grammar.called[name]}\n")
-    return 0
+        for name in sorted(gram.called):
+            handle.write(f"{name}\t{gram.called[name]}\n")
+    return 1 if findings else 0
 
 
 if __name__ == "__main__":

@@ -1,0 +1,320 @@
+"""The session fuzzer's own logic (tools/fuzz/session), without Wine: signatures read
+from the lister's lines, calls built from them, the oracles' judgement of recorded
+ends, readings and probes, the transport's shapes, and the platform's reading of
+dialog templates."""
+
+import os
+import random
+import re
+import struct
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools", "fuzz", "session"))
+sys.path.insert(0, os.path.join(ROOT, "tools", "termserver"))
+
+import grammar  # noqa: E402
+import oracles  # noqa: E402
+import signatures  # noqa: E402
+import templates  # noqa: E402
+import transport  # noqa: E402
+
+LISTING = "\n".join([
+    "MAKEWIN\tm\t() -> window",
+    "USEWIN\tm\t(window, int[1..5], text?) -> nil",
+    "FILL\tm\t(@text, count) -> logical",
+    "SHAPE\tm\t(array<int>[3], \"A\"|\"B\") -> array[2]",
+    "MANY\tm\t(number, any, ...) -> number",
+    "INETCONNECT\tz\t(text, int[1..65535]) -> connection",
+    "QUIT\tr\t() -> noreturn",
+    "OLD\tr",
+])
+
+
+def functions():
+    found, problems = signatures.parse_listing(LISTING)
+    assert not problems, problems
+    return found
+
+
+def arguments(call_text):
+    """The top-level arguments of a call's text (the grammar's calls nest)."""
+    inner = call_text[call_text.index("(") + 1:-1]
+    args, depth, current, quoted = [], 0, "", False
+    for ch in inner:
+        if ch == '"':
+            quoted = not quoted
+        if not quoted and ch in "({":
+            depth += 1
+        elif not quoted and ch in ")}":
+            depth -= 1
+        if ch == "," and depth == 0 and not quoted:
+            args.append(current.strip())
+            current = ""
+        else:
+            current += ch
+    if current.strip() or args:
+        args.append(current.strip())
+    return args
+
+
+class Signatures(unittest.TestCase):
+    def test_texts_of_the_format(self):
+        cases = [
+            ("()", 0, None),
+            ("(number, text?) -> window", 2, "window"),
+            ('(@text, int[1..25]?, "TITLE"|number) -> nil', 3, None),
+            ("(array<rgb>[16]) -> array<rgb>[16]|nil", 1, "array<rgb>[16]|nil"),
+            ("(any?, ...) -> int", 1, "int"),
+            ("(int[-2147483648..0x7FFFFFFF]) -> array[4]", 1, "array[4]"),
+        ]
+        for text, count, result in cases:
+            with self.subTest(text):
+                parsed = signatures.parse_signature(text)
+                self.assertEqual(len(parsed.params), count)
+                self.assertEqual(str(parsed.result) if parsed.result else None, result)
+        parsed = signatures.parse_signature('(@text, int[1..25]?, "TITLE"|number, any, ...)')
+        self.assertTrue(parsed.params[0].by_ref)
+        self.assertEqual((parsed.params[1].kind.alts[0].low, parsed.params[1].kind.alts[0].high),
+                         (1, 25))
+        self.assertTrue(parsed.params[1].optional)
+        self.assertEqual(parsed.params[2].kind.alts[0].literal, "TITLE")
+        self.assertTrue(parsed.params[3].repeats)
+
+    def test_broken_texts_say_where(self):
+        for text in ["(number", "(int[1..])", "(array[x])", "(..., int)", "(int, ...,  text)",
+                     "() -> ", "(text) junk", '("open)']:
+            with self.subTest(text):
+                with self.assertRaisesRegex(signatures.SignatureError, "column"):
+                    signatures.parse_signature(text)
+
+    def test_a_broken_line_keeps_its_function_and_the_others(self):
+        found, problems = signatures.parse_listing("A\tm\t(int\nB\tm\t() -> date\nC\tm\n")
+        self.assertEqual([f.name for f in found], ["A", "B", "C"])
+        self.assertEqual([f.signature is None for f in found], [True, False, True])
+        self.assertEqual(len(problems), 1)
+        self.assertIn("A:", problems[0])
+
+
+class Calls(unittest.TestCase):
+    def setUp(self):
+        self.gram = grammar.Grammar(functions(), random.Random(7), loopback_port=4321)
+        self.gram.new_session()
+
+    def calls(self, name, count=600, **kw):
+        return [self.gram.call(name=name, **kw) for _ in range(count)]
+
+    def test_well_typed_calls_follow_the_signature(self):
+        made = self.calls("USEWIN")
+        typed = [text for text, record in made if record.well_typed]
+        self.assertGreater(len(typed) / len(made), 0.8)
+        self.assertLess(len(typed) / len(made), 0.95)  # some keep a bad argument
+        in_range = 0
+        for text in typed:
+            args = arguments(text)
+            self.assertIn(len(args), (2, 3), text)
+            self.assertRegex(args[0], r"^(MAKEWIN\(\)|\(?-?[0-9x]+\)?)$", text)
+            if re.fullmatch(r"[1-5]", args[1]):
+                in_range += 1
+        self.assertGreater(in_range / len(typed), 0.7)
+
+    def test_results_of_earlier_blocks_feed_later_calls(self):
+        block = grammar.Block(1, b"", assigned=[("window", "ZKWINDOW_1")])
+        before = [text for text, _ in self.calls("USEWIN", 200)]
+        self.assertFalse(any("ZKWINDOW_1" in text for text in before))
+        self.gram.confirm(block)
+        after = [arguments(text)[0] for text, r in self.calls("USEWIN", 200) if r.well_typed]
+        self.assertGreater(after.count("ZKWINDOW_1") / len(after), 0.6)
+
+    def test_by_reference_and_shaped_arguments(self):
+        prelude = []
+        text, record = self.gram.call(name="FILL", prelude=prelude, allow_bad=False)
+        variable = arguments(text)[0]
+        self.assertTrue(variable.startswith("@ZK"), text)
+        self.assertEqual([p[0].split(" := ")[0] for p in prelude], [variable[1:]])
+        for text, record in self.calls("SHAPE", 100, allow_bad=False):
+            array, literal = arguments(text)
+            if array.startswith("{"):
+                self.assertEqual(len(arguments("f(" + array[1:-1] + ")")), 3, text)
+            self.assertIn(literal, ('"A"', '"B"'))
+        repeated = {len(arguments(t)) for t, _ in self.calls("MANY", 200, allow_bad=False)}
+        self.assertTrue({1, 2, 3} <= repeated, repeated)
+
+    def test_a_function_whose_bad_call_ended_a_session_gets_few(self):
+        loose = sum(not r.well_typed for _, r in self.calls("USEWIN", 2000))
+        block = grammar.Block(2, b"", calls=[grammar.CallRecord("USEWIN", False, True)])
+        self.gram.learn_strict(block, "USEWIN")
+        strict = sum(not r.well_typed for _, r in self.calls("USEWIN", 2000))
+        self.assertGreater(loose, 150)
+        self.assertLess(strict, 30)
+
+    def test_connections_only_to_the_loopback_listener(self):
+        for text, _ in self.calls("INETCONNECT", 200):
+            self.assertEqual(text, 'INETCONNECT("127.0.0.1", 4321)')
+
+    def test_blocks_end_with_their_echo_and_record_what_they_call(self):
+        self.assertNotIn("QUIT", self.gram.names)
+        for _ in range(200):
+            block = self.gram.fuzz_block()
+            self.assertTrue(block.data.endswith(b"<BLK>WVT_KEY(%d)</BLK>|/END\\|" % block.echo))
+            self.assertEqual(block.data.count(b"|/END\\|"), 1)
+            self.assertEqual(block.echo, grammar.ECHO_BASE - block.seq)
+            for call in block.calls:
+                self.assertIn(call.name.encode() + b"(", block.data)
+            quick = self.gram.fuzz_block(quick=True)
+            self.assertFalse(quick.waits_for_person)
+
+
+def end(code, output, block=None, **kw):
+    return oracles.End(code, output, block, **kw)
+
+
+class Ends(unittest.TestCase):
+    QUIT = "Error BASE/3012  Argument error: LEN\nCalled from LEN(0)\nCalled from MAIN(0)\n"
+
+    def test_designed_ends_and_findings(self):
+        waiting = grammar.Block(5, b"", waits_for_person=True)
+        plain = grammar.Block(6, b"")
+        cases = [
+            ("peer close", end(0, "", None, peer_closed=True), "close"),
+            ("Quit answered", end(1, self.QUIT, plain, answered_quit=True), "quit"),
+            ("Quit by keys typed ahead", end(1, self.QUIT, plain, typed_ahead='KEYBOARD("q")'),
+             "quit"),
+            ("Quit nobody answered", end(1, self.QUIT, plain), "quit!"),
+            ("Quit between blocks", end(1, self.QUIT, None, answered_quit=True), "quit!"),
+            ("cancel of a wait", end(1, "Cancelled at: INKEY", waiting, clicked_close=True),
+             "cancel"),
+            ("cancel of no wait", end(1, "Cancelled at: X", plain, clicked_close=True),
+             "cancel!"),
+            ("cancel key typed", end(0, "Cancelled at: X", plain, typed_ahead="__KEYBOARD(302)"),
+             "cancel"),
+            ("cancel unasked", end(1, "Cancelled at: X", waiting), "cancel!"),
+            ("internal error", end(1, "Unrecoverable error 9999: x\n" + self.QUIT, plain,
+                                   answered_quit=True), "internal!"),
+            ("crash", end(5, "wine: Unhandled exception 0xc0000005", plain), "crash!"),
+            ("heap", end(0, "err:heap:validate_block", None, peer_closed=True), "heap!"),
+            ("exit 0 unasked", end(0, "", plain), "exit!"),
+            ("peer close, exit 1", end(1, "", None, peer_closed=True), "exit!"),
+        ]
+        for name, ending, expected in cases:
+            with self.subTest(name):
+                if expected.endswith("!"):
+                    with self.assertRaises(oracles.Finding) as caught:
+                        oracles.judge_end(ending)
+                    self.assertEqual(caught.exception.kind, expected[:-1])
+                else:
+                    self.assertEqual(oracles.judge_end(ending)[0], expected)
+
+    def test_error_lines(self):
+        name, line = oracles.judge_end(end(1, self.QUIT, grammar.Block(1, b""), answered_quit=True))
+        self.assertEqual(oracles.error_function(line), "LEN")
+        self.assertTrue(oracles.is_argument_error(line))
+        self.assertFalse(oracles.is_argument_error("Error BASE/1132  Bound error: array access"))
+
+    def test_growth_within_a_session(self):
+        def readings(**series):
+            count = len(next(iter(series.values())))
+            return [{k: v[i] for k, v in series.items()} for i in range(count)]
+
+        steady = readings(gdi=[90, 300, 420, 410, 430, 400, 425, 415],
+                          thread_timers=[0] * 8, private=[30 << 20] * 8)
+        oracles.judge_growth(steady)  # state built early, then held
+        for name, series in [("gdi", dict(gdi=[90, 200, 400, 600, 800, 1000, 1200, 1400])),
+                             ("thread_timers", dict(thread_timers=[0, 0, 0, 1])),
+                             ("private", dict(private=[i << 26 for i in range(8)]))]:
+            with self.subTest(name):
+                with self.assertRaisesRegex(oracles.Finding, name):
+                    oracles.judge_growth(readings(**series))
+
+    def test_probes(self):
+        probe = grammar.Probe(-10, -11, must_not=True, what="x")
+        oracles.judge_probe(probe, answered_true=False)
+        oracles.judge_probe(grammar.Probe(-10, -11, must_not=False, what="x"), True)
+        with self.assertRaises(oracles.Finding):
+            oracles.judge_probe(probe, answered_true=True)
+
+
+class Transport(unittest.TestCase):
+    def test_shapes_keep_the_bytes(self):
+        rng = random.Random(3)
+        data = b"<BLK>WVT_KEY(-1000001)</BLK>|/END\\|"
+        for _ in range(50):
+            pieces = transport.cut(data, rng.randrange(1, 9), rng)
+            self.assertEqual(b"".join(pieces), data)
+            self.assertTrue(all(pieces))
+            split = transport.sends("split", [data], rng)
+            self.assertEqual(b"".join(s.data for s in split), data)
+            self.assertTrue(all(s.pause == 0 and not s.close for s in split))
+            paused = transport.sends("paused", [data], rng)
+            self.assertEqual(b"".join(s.data for s in paused), data)
+            self.assertGreater(paused[0].pause, transport.RECEIVE_TICK)
+            inside = transport.sends("close_inside", [data], rng)
+            self.assertEqual(len(inside), 1)
+            self.assertTrue(inside[0].close)
+            self.assertTrue(data.startswith(inside[0].data) and len(inside[0].data) < len(data))
+        (pipelined,) = transport.sends("pipelined", [data, data, data], rng)
+        self.assertEqual(pipelined.data, data * 3)
+        big = transport.oversized(data, rng, limit=1000)
+        self.assertGreater(len(big), 1000)
+        self.assertTrue(big.endswith(data))
+        self.assertEqual(big.count(b"|/END\\|"), 1)
+        shares = {}
+        for _ in range(2000):
+            shape = transport.choose_shape(rng)
+            shares[shape] = shares.get(shape, 0) + 1
+        self.assertGreater(shares["whole"], 1000)
+        self.assertTrue(all(shares.get(s, 0) > 10 for s, _ in transport.SHAPES))
+
+
+def evaluate(expression):
+    """The bytes of a text expression as text_expression writes it."""
+    data = b""
+    for piece in expression.split(" + "):
+        if piece.startswith('"'):
+            data += piece[1:-1].encode("latin-1")
+        elif piece.startswith("REPLICATE"):
+            byte, count = re.fullmatch(r"REPLICATE\(CHR\((\d+)\), (\d+)\)", piece).groups()
+            data += bytes([int(byte)]) * int(count)
+        else:
+            data += bytes([int(re.fullmatch(r"CHR\((\d+)\)", piece).group(1))])
+    return data
+
+
+class Templates(unittest.TestCase):
+    @staticmethod
+    def template(extras):
+        """A plain template, no font, one button per creation-data count."""
+        data = struct.pack("<IIHhhhh", templates.WS_POPUP_VISIBLE_CAPTION, 0, len(extras),
+                           0, 0, 100, 50) + b"\0\0" * 3
+        for ident, extra in enumerate(extras, start=1):
+            data += b"\0" * (-len(data) % 4)
+            data += struct.pack("<IIhhhhH", templates.WS_CHILD_VISIBLE, 0, 1, 1, 20, 10, ident)
+            data += struct.pack("<HH", 0xFFFF, 0x80) + b"\0\0"
+            data += struct.pack("<H", extra) + b"\xAA" * extra
+        return data
+
+    def test_the_platform_reads_an_odd_creation_data_count_rounded_down(self):
+        self.assertEqual(templates.platform_reading(self.template([0, 2, 0])), (False, [1, 2, 3]))
+        # With 3 bytes of creation data the platform skips 2 of them: the next control
+        # begins 4 bytes before where the bytes put it, and its fields are read from
+        # the wrong places.
+        past, ids = templates.platform_reading(self.template([3, 0]))
+        self.assertEqual(ids[0], 1)
+        self.assertNotEqual(ids[1:], [2])
+        self.assertEqual(templates.platform_reading(self.template([4])[:-3])[0], True)  # cut
+        self.assertEqual(templates.platform_reading(b"\x01\x00")[0], True)
+
+    def test_random_templates_and_their_text(self):
+        rng = random.Random(11)
+        verdicts = set()
+        for _ in range(300):
+            data, ids = templates.random_template(rng)
+            self.assertEqual(evaluate(templates.text_expression(data)), data)
+            verdicts.add(templates.platform_reading(data)[0])
+        self.assertEqual(verdicts, {True, False})
+
+
+if __name__ == "__main__":
+    unittest.main()

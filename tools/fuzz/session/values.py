@@ -1,0 +1,135 @@
+"""Literal values of the block language, by kind, for the grammar.
+
+Each generator returns expression text. `well_typed(kind, rng)` gives a value of the
+kind (numbers mostly inside a range the signature names, sometimes outside it: those
+are legal, and the function must be lenient); `bad_value(kind, rng)` gives one of
+another kind, or a hostile one of the same kind (huge texts, special numbers).
+Handles and other values that only calls make come from the grammar's pools; what is
+here stands in for them when no call has made one yet.
+"""
+
+# Infinities and NaN (the language has no exponent literals), and divisions by zero.
+INFINITY = "(10^308*10^308)"
+SPECIAL = [INFINITY, "(-" + INFINITY + ")", f"({INFINITY}-{INFINITY})", "(0/0)", "(1/0)",
+           "(10^-320)", "-0.0"]
+EDGE_NUMBERS = ["0", "1", "-1", "2", "255", "256", "1000", "32767", "-32768", "65535", "65536",
+                "2147483647", "-2147483648", "2147483648", "4294967295", "4294967296",
+                "9007199254740993", "(10^308)", "0.5", "0x7FFFFFFF", "0xFFFFFFFF", "-99999999"]
+WORDS = ["", "a", "W+/B", "N/W", "*", "%s%s%n%x", "Courier New", "Terminal", "&", "TRUE",
+         "1;2;3", "0;72;W+/B", "*.*", "Text Files|*.txt", "..", "CON", "NUL", "1101", "Arial",
+         "THUD", "ZZZ", "fz.txt", "sub\\fz.dat", "MS Sans Serif", "EDIT", "BUTTON", "STATIC"]
+# Texts over the sizes that fixed buffers of the platform hold (window texts, file
+# names, messages).
+HUGE = ["SPACE(65536)", "SPACE(1000000)", "REPLICATE(\"ab\", 100000)",
+        "REPLICATE(CHR(0), 70000)", "REPLICATE(\"%s\", 50000)", "SPACE(300)", "REPLICATE(\"x\", 261)"]
+COLOURS = ["W+/B", "N/W", "GR+/N", "W/R*", "B/BG,W+/B", "X", "", "W+/B,N/W,R/G,BG+/RB",
+           "15/1", "N+/W*"]
+DATES = ['CTOD("12/31/99")', 'CTOD("02/29/00")', 'STOD("20240229")', 'STOD("19000101")',
+         "DATE()", 'CTOD("")', "(DATE() + 36500)", "(DATE() - 800000)", 'STOD("99991231")']
+# Window messages: the text and list messages that fill a buffer given in lParam, and
+# some that change a window's state.
+MESSAGES = [12, 13, 14, 0x000B, 0x0010, 0x0111, 0x0180, 0x0181, 0x0182, 0x0186, 0x0188, 0x0189,
+            0x018A, 0x0191, 0x0198, 0x01A0, 0x0143, 0x0144, 0x0146, 0x0148, 0x0149, 0x014E,
+            0x00C4, 0x00CE, 0x00B0, 0x00BA, 0x00BB, 0x0400, 0x8000, 0, 0xFFFF, 0x7FFFFFFF]
+KEYS = [13, 27, 8, 9, 32, 65, 97, 5, 24, 19, 4, 1, 6, 18, 3, 22, 7, -1, -9, -40, 28, 302, 286,
+        1001, 1002, 1003, 1006, 1024, 1101, 0, 256, 65535]
+
+
+def _number_in(low, high, whole, rng):
+    if low is None:
+        low, high = -1000.0, 100000.0
+    if whole:
+        return str(rng.randint(int(max(low, -2**53)), int(min(high, 2**53))))
+    return f"{rng.uniform(low, high):.3f}"
+
+
+def number(alt, rng, whole=False):
+    """A number for a number-like alternative: inside its range most of the time."""
+    low, high = alt.low, alt.high
+    if alt.base == "count":
+        low, high = (0.0, 200.0) if low is None else (low, high)
+        whole = True
+    elif alt.base == "index":
+        low, high = (1.0, 30.0) if low is None else (low, high)
+        whole = True
+    elif alt.base == "int":
+        whole = True
+    pick = rng.random()
+    if pick < 0.8:
+        return _number_in(low, high, whole, rng)
+    if pick < 0.9 and low is not None:
+        return rng.choice([_number_text(low - 1), _number_text(high + 1), _number_text(low),
+                           _number_text(high)])
+    return rng.choice(EDGE_NUMBERS)
+
+
+def _number_text(value):
+    value = int(value) if value == int(value) else value
+    return str(value) if value >= 0 else f"({value})"
+
+
+def random_text(rng):
+    length = rng.choice([1, 2, 5, 20, 80, 300])
+    alphabet = [chr(c) for c in range(32, 256) if chr(c) not in "\"|\\"]
+    return '"' + "".join(rng.choice(alphabet) for _ in range(length)) + '"'
+
+
+def text(rng):
+    pick = rng.random()
+    if pick < 0.75:
+        return '"' + rng.choice(WORDS).replace('"', "") + '"'
+    if pick < 0.95:
+        return random_text(rng)
+    return rng.choice(HUGE)
+
+
+def plain(base, rng):
+    """A value of a base kind that needs no pool, or None for a kind only calls make."""
+    if base == "nil":
+        return "NIL"
+    if base == "logical":
+        return rng.choice([".T.", ".F."])
+    if base == "text":
+        return text(rng)
+    if base == "char":
+        return f"CHR({rng.randrange(256)})" if rng.random() < 0.3 else \
+            '"' + rng.choice("aZ09 *!?~") + '"'
+    if base == "colour":
+        return '"' + rng.choice(COLOURS) + '"'
+    if base == "date":
+        return rng.choice(DATES)
+    if base == "key":
+        return str(rng.choice(KEYS))
+    if base == "message":
+        return str(rng.choice(MESSAGES))
+    if base == "property":
+        return str(rng.choice(list(range(0, 64)) + [1000, 1001, 1002, 1003, 1004, 9999, -1]))
+    if base == "rgb":
+        return str(rng.choice([0, 0xFFFFFF, 0x0000FF, 0x808080, rng.randrange(0x1000000),
+                               -1, 0x1000000]))
+    if base == "screen":
+        return '"' + "x" * rng.choice([0, 2, 160, 4000]) + '"'
+    if base == "timer":
+        return str(rng.choice([1, 2, 3, 7, 42, 1001, 5001, 5002, 5010, 5020, 9000]))
+    return None
+
+
+def bad_value(rng, depth=0):
+    """A value chosen without regard to the kind the parameter wants."""
+    pick = rng.random()
+    if pick < 0.2:
+        return "NIL"
+    if pick < 0.35:
+        return rng.choice(EDGE_NUMBERS + SPECIAL)
+    if pick < 0.5:
+        return text(rng)
+    if pick < 0.6:
+        return rng.choice([".T.", ".F."])
+    if pick < 0.7:
+        return rng.choice(DATES)
+    if pick < 0.8 and depth < 2:
+        return "{" + ", ".join(bad_value(rng, depth + 1) for _ in range(rng.randrange(0, 5))) + "}"
+    if pick < 0.9:
+        return "{|a, b| " + bad_value(rng, depth + 1) + "}" if depth < 2 else "{|| 0}"
+    return rng.choice(HUGE + SPECIAL)
+
