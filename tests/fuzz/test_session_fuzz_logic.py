@@ -145,7 +145,7 @@ class Calls(unittest.TestCase):
     def test_a_function_whose_bad_call_ended_a_session_gets_few(self):
         loose = sum(not r.well_typed for _, r in self.calls("USEWIN", 2000))
         block = grammar.Block(2, b"", calls=[grammar.CallRecord("USEWIN", False, True)])
-        self.gram.learn_strict(block, "USEWIN")
+        self.assertEqual(self.gram.learn_strict(block, ["+", "USEWIN", "EVAL"]), "USEWIN")
         strict = sum(not r.well_typed for _, r in self.calls("USEWIN", 2000))
         self.assertGreater(loose, 150)
         self.assertLess(strict, 30)
@@ -210,6 +210,9 @@ class Ends(unittest.TestCase):
     def test_error_lines(self):
         name, line = oracles.judge_end(end(1, self.QUIT, grammar.Block(1, b""), answered_quit=True))
         self.assertEqual(oracles.error_function(line), "LEN")
+        output = ("Error BASE/1081  Argument error: +\nCalled from OLD(0)\n"
+                  + self.QUIT.replace("Called from LEN", "Called from (b)WVT_ADDDLGITEM"))
+        self.assertEqual(oracles.call_stack(output), ["WVT_ADDDLGITEM", "MAIN"])
         self.assertTrue(oracles.is_argument_error(line))
         self.assertFalse(oracles.is_argument_error("Error BASE/1132  Bound error: array access"))
 

@@ -60,6 +60,11 @@ GDI = {"pen", "brush", "font", "bitmap", "region"}
 HANDLE_KINDS = GDI | {"window", "dialog", "dc", "gdi", "icon", "menu", "cursor", "picture",
                       "imagelist", "connection", "template", "dlgbytes", "screen", "paintlist",
                       "paintentry", "timer", "file", "pointer", "object", "symbol"}
+# Handle kinds whose values are no numbers: texts, arrays, and opaque values that only
+# a call makes.
+TEXT_HANDLES = {"dlgbytes", "screen"}
+ARRAY_HANDLES = {"template", "paintlist", "paintentry"}
+OPAQUE = {"connection", "pointer", "object", "symbol"}
 # Results that are no value: the call ends the program or leaves its block.
 NO_VALUE = {"noreturn", "nil"}
 # A parameter of the left kind also takes values of the kinds on the right.
@@ -178,10 +183,15 @@ class Grammar:
         for call in block.calls:
             self.called[call.name] = self.called.get(call.name, 0) + 1
 
-    def learn_strict(self, block, function):
-        """An argument error of `function` ended the session in `block`."""
-        if function in block.names():
-            self.strict.add(function)
+    def learn_strict(self, block, stack):
+        """An argument error ended the session in `block`; `stack` names the calls it
+        came through, innermost first: the innermost that the block made is strict."""
+        names = block.names()
+        for function in stack:
+            if function in names:
+                self.strict.add(function)
+                return function
+        return None
 
     # -- values ---------------------------------------------------------------------
 
@@ -193,7 +203,7 @@ class Grammar:
     def _produced(self, alt, depth):
         names = [n for key, producers in self.producers.items()
                  if fits(alt, self.pool_alts[key]) for n in producers]
-        if not names or depth >= 2:
+        if not names or depth >= 3:
             return None
         return self.call(depth + 1, self.rng.choice(names), allow_bad=False)[0]
 
@@ -241,6 +251,13 @@ class Grammar:
         if plain is not None:
             return plain
         if base in HANDLE_KINDS:
+            # No call has made one yet: a stand-in of the kind's script type.
+            if base in TEXT_HANDLES:
+                return '""'
+            if base in ARRAY_HANDLES:
+                return "{}"
+            if base in OPAQUE:
+                return self._produced(alt, 0) or "NIL"
             return rng.choice(["0", "1", "(-1)", "65536", "0x10020"])
         return values.bad_value(rng, 2)
 

@@ -47,11 +47,12 @@ class DesignedEnd(Exception):
     """The program ended as designed inside a session; `block` is the block that was
     running, `error_line` the error that the handler's Quit wrote."""
 
-    def __init__(self, name, block=None, error_line=None):
+    def __init__(self, name, block=None, error_line=None, stack=()):
         super().__init__(name)
         self.name = name
         self.block = block
         self.error_line = error_line
+        self.stack = list(stack)  # the error's call stack, innermost first
 
 
 @dataclass
@@ -132,6 +133,12 @@ def judge_growth(readings):
 def error_function(error_line):
     """The operation an error line names ("Error BASE/3012  Argument error: SUBSTR")."""
     return error_line.rsplit(": ", 1)[-1].strip() if error_line and ": " in error_line else None
+
+
+def call_stack(output):
+    """The names of the last call stack the output holds, innermost first."""
+    stacks = re.split(r"^(?:Error|Warning) [A-Z]+/\d+[^\r\n]*$", output, flags=re.MULTILINE)
+    return re.findall(r"^Called from (?:\(b\))?([A-Z_0-9]+)\(", stacks[-1], re.MULTILINE)
 
 
 def is_argument_error(error_line):

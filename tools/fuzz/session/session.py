@@ -89,17 +89,26 @@ class X:
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
 
     @staticmethod
-    def click_close_box(window):
-        """A click on the close box, at the top right of the frame that Wine draws."""
+    def _click(window, where):
         result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                 timeout=10)
         geometry = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
-        x = int(geometry["X"]) + int(geometry["WIDTH"]) - 14
-        y = int(geometry["Y"]) + 14
+        x, y = where(int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]))
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1",
                         "mousemove", "1279", "1023"],
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+
+    @staticmethod
+    def click_close_box(window):
+        """A click on the close box, at the top right of the frame that Wine draws."""
+        X._click(window, lambda x, y, width: (x + width - 14, y + 14))
+
+    @staticmethod
+    def click_title(window):
+        """A click on the title bar: the window becomes the active one, as a person's
+        click makes it when the keyboard focus went astray (no window manager here)."""
+        X._click(window, lambda x, y, width: (x + width // 3, y + 10))
 
 
 class Listener:
@@ -308,7 +317,7 @@ class Session:
                           answered_quit=answered_quit, clicked_close=clicked_close,
                           typed_ahead=self._typed_recently(block).strip())
         name, error_line = oracles.judge_end(end)
-        raise oracles.DesignedEnd(name, block, error_line)
+        raise oracles.DesignedEnd(name, block, error_line, oracles.call_stack(end.output))
 
     def wait_for(self, blocks, required=True, oversized=False):
         """Waits for the echoes of the blocks in order, answering what waits; the blocks
@@ -380,6 +389,8 @@ class Session:
                 X.click_close_box(self.console)
                 return False, True
             key = ["d", "r", "Escape", "Return"][step % 4]
+            if step >= 4 and step % 4 == 0:
+                X.click_title(self.console)
             X.keys(self.console, key)
             return key == "Return", False
         except (subprocess.TimeoutExpired, KeyError, ValueError) as error:

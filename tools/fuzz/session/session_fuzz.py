@@ -219,16 +219,17 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
         # block that waited for a person).
         run.ends[end.name] = run.ends.get(end.name, 0) + 1
         run.sessions.append(session.blocks_run)
+        failed = None
         if end.error_line and oracles.is_argument_error(end.error_line):
             run.argument_errors += 1
-            failed = oracles.error_function(end.error_line)
             block = end.block
             if gram and block is not None:
-                gram.learn_strict(block, failed)
-                if any(c.name == failed and c.well_typed for c in block.calls):
+                failed = gram.learn_strict(block, end.stack)
+                if failed and all(c.well_typed for c in block.calls if c.name == failed):
                     run.unexpected_errors[failed] = run.unexpected_errors.get(failed, 0) + 1
         run.log(f"session of {session.blocks_run} blocks ended by design: {end.name}"
-                + (f" ({end.error_line})" if end.error_line else ""))
+                + (f" ({end.error_line}, in {failed or ' < '.join(end.stack[:3])})"
+                   if end.error_line else ""))
         return None, sent
     except oracles.Finding as finding:
         finding.output = session.output_tail()

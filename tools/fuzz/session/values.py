@@ -110,7 +110,9 @@ def plain(base, rng):
     if base == "screen":
         return '"' + "x" * rng.choice([0, 2, 160, 4000]) + '"'
     if base == "timer":
-        return str(rng.choice([1, 2, 3, 7, 42, 1001, 5001, 5002, 5010, 5020, 9000]))
+        # Not the client's own timers (5001 receive, 5002 keys, 5010 type-ahead, 5020
+        # clock): a block that stops or slows them stops its own session by design.
+        return str(rng.choice([1, 2, 3, 7, 42, 1001, 5000, 5003, 9000]))
     return None
 
 
