@@ -444,18 +444,19 @@ rt::Value INETCLOSE(rt::Args& args) {
 }
 
 constexpr std::array<rt::FunctionDef, 12> kConnectionFunctions{{
-    {"INETINIT", INETINIT},
-    {"INETCLEANUP", INETCLEANUP},
-    {"INETCONNECT", INETCONNECT},
-    {"INETERRORCODE", INETERRORCODE},
-    {"INETERRORDESC", INETERRORDESC},
-    {"INETSETTIMEOUT", INETSETTIMEOUT},
-    {"INETDATAREADY", INETDATAREADY},
-    {"INETRECVLINE", INETRECVLINE},
-    {"INETRECVENDBLOCK", INETRECVENDBLOCK},
-    {"INETSEND", INETSEND},
-    {"INETSENDALL", INETSENDALL},
-    {"INETCLOSE", INETCLOSE},
+    {"INETINIT", INETINIT, "() -> nil"},
+    {"INETCLEANUP", INETCLEANUP, "() -> nil"},
+    {"INETCONNECT", INETCONNECT, "(text, int[1..65535]) -> connection"},
+    {"INETERRORCODE", INETERRORCODE, "(connection) -> int"},
+    {"INETERRORDESC", INETERRORDESC, "(connection) -> text"},
+    {"INETSETTIMEOUT", INETSETTIMEOUT, "(connection, int[-1..10000]?) -> int"},
+    {"INETDATAREADY", INETDATAREADY, "(connection, int?) -> int|logical"},
+    {"INETRECVLINE", INETRECVLINE, "(connection, @int?, count?) -> text|nil|int"},
+    {"INETRECVENDBLOCK", INETRECVENDBLOCK,
+     "(connection, text|array<text>?, @int?, count?) -> text"},
+    {"INETSEND", INETSEND, "(connection, text, count?) -> int"},
+    {"INETSENDALL", INETSENDALL, "(connection, text, count?) -> int"},
+    {"INETCLOSE", INETCLOSE, "(connection) -> int"},
 }};
 
 }  // namespace

@@ -67,8 +67,11 @@ Value WVT_GETSAVEFILENAME(Args& a) {
 }
 
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVT_GETOPENFILENAME", WVT_GETOPENFILENAME},
-    {"WVT_GETSAVEFILENAME", WVT_GETSAVEFILENAME},
+    {"WVT_GETOPENFILENAME", WVT_GETOPENFILENAME,
+     "(window|dialog?, text?, text?, array<array<text>[2]>?, int?, text?, text?, @count?) -> "
+     "text|array<text>"},
+    {"WVT_GETSAVEFILENAME", WVT_GETSAVEFILENAME,
+     "(window|dialog?, text?, text?, array<array<text>[2]>?, int?, text?, text?, @count?) -> text"},
 };
 
 }  // namespace

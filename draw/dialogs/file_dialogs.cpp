@@ -84,8 +84,10 @@ Value WVT__GETOPENFILENAME(Args& a) { return runFileDialog(a, Dialog::Open); }
 Value WVT__GETSAVEFILENAME(Args& a) { return runFileDialog(a, Dialog::Save); }
 
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVT__GETOPENFILENAME", WVT__GETOPENFILENAME},
-    {"WVT__GETSAVEFILENAME", WVT__GETSAVEFILENAME},
+    {"WVT__GETOPENFILENAME", WVT__GETOPENFILENAME,
+     "(window|dialog?, @text?, text?, text?, int?, text?, text?, @count?) -> text"},
+    {"WVT__GETSAVEFILENAME", WVT__GETSAVEFILENAME,
+     "(window|dialog?, text?, text?, text?, int?, text?, text?, @count?) -> text"},
 };
 
 }  // namespace
