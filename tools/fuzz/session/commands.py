@@ -8,6 +8,11 @@ missing. Every payload keeps the block end marker out, so a command stays in its
 
 import wire
 
+# Share of SCR, CRS and CLK_INFO commands whose fields are cut short: the client reads
+# a missing field as script code does, with the bound error, and the error handler's
+# Quit ends the session by design. Rare, so that sessions live long.
+MISSING_FIELDS = 0.004
+
 
 def _framed(payload):
     while wire.MARKER in payload:
@@ -57,7 +62,7 @@ def scr(rng):
     if rng.random() < 0.1:
         length = rng.choice([0, -1, length + 5, length * 2, 10**9])
     header = ";".join(fields + [str(length)])
-    if rng.random() < 0.05:
+    if rng.random() < MISSING_FIELDS:
         header = ";".join(fields[:rng.randrange(0, 4)])
     payload = header.encode("latin-1") + wire.SEPARATOR + char_stream + attr_stream
     if rng.random() < 0.95:
@@ -68,7 +73,7 @@ def scr(rng):
 def crs(rng):
     fields = [_coordinate(rng, 25), _coordinate(rng, 80),
               rng.choice(["0", "1", "2", "3", "4", "5", "-1", "99", "x"])]
-    if rng.random() < 0.05:
+    if rng.random() < MISSING_FIELDS:
         fields = fields[:rng.randrange(0, 3)]
     return wire.command("CRS", ";".join(fields))
 
@@ -84,7 +89,7 @@ def clock(rng):
         return wire.command("CLK_ONOFF", rng.choice(["TRUE", "FALSE", "true", "TRUE ", ""]))
     info = ";".join([_coordinate(rng, 25), _coordinate(rng, 80),
                      rng.choice(["W+/B", "N/W", "x", "", "R*/G+", "W+/B,N/W"])])
-    if rng.random() < 0.1:
+    if rng.random() < MISSING_FIELDS:
         info = info.split(";")[0]
     return wire.command("CLK_INFO", info)
 

@@ -50,6 +50,12 @@ TYPES_AHEAD = {"KEYBOARD", "__KEYBOARD", "WVT_KEYBOARD", "WVT_PASTEFROMCLIPBOARD
 # fuzzer focus it). They come alone, as the last call of a block, and the block's own
 # echo shows the console again at the screen's corner.
 HIDE_THE_CONSOLE = {"WVT_HIDE", "WVT_MINIMIZE", "WVT_SHOWWINDOW", "WVT_SETWINDOWPOS"}
+# The platform's file dialogs (Wine's) crash on a device name as the initial folder
+# (argument 6): a write to address 0 inside the platform's own library, whatever the
+# client does around it. Such a name is left out there, so that runs go on.
+FILE_DIALOGS = {"WVT_GETOPENFILENAME", "WVT_GETSAVEFILENAME", "WVT__GETOPENFILENAME",
+                "WVT__GETSAVEFILENAME"}
+DEVICE_NAME = re.compile(r'(?i)^"(CON|NUL|PRN|AUX|COM\d|LPT\d)"$')
 # Arguments held within bounds, and why: the function waits as long as it is told.
 BOUNDED = {
     "TONE": {2: ["0", "1", "9", "18", "0.5", "(0/0)", "NIL"]},  # ticks of 1/18.2 s
@@ -65,12 +71,14 @@ HANDLE_KINDS = GDI | {"window", "dialog", "dc", "gdi", "icon", "menu", "cursor",
 TEXT_HANDLES = {"dlgbytes", "screen"}
 ARRAY_HANDLES = {"template", "paintlist", "paintentry"}
 OPAQUE = {"connection", "pointer", "object", "symbol"}
+NUMBER_HANDLES = HANDLE_KINDS - TEXT_HANDLES - ARRAY_HANDLES - OPAQUE
 # Results that are no value: the call ends the program or leaves its block.
 NO_VALUE = {"noreturn", "nil"}
 # A parameter of the left kind also takes values of the kinds on the right.
 ACCEPTS = {"gdi": GDI, "window": {"dialog"}, "number": {"int", "count", "index"},
            "int": {"count", "index"}, "any": set()}
 NUMERIC = {"number", "int", "count", "index"}
+STRICT_MODULES = {"runtime", "TERMINAL"}
 PER_POOL = 4         # memory variables per pool: the oldest is overwritten
 BAD_CALL_SHARE = 0.12  # calls that keep a bad argument on purpose
 BAD_CALL_SHARE_STRICT = 0.005  # the same, for a function whose bad call ended a session
@@ -145,13 +153,20 @@ class Grammar:
                         for name in self.names]
         self.producers = {}  # pool key -> names of functions whose result is of it
         self.pool_alts = {}  # pool key -> the alternative its values are of
+        self.maybe_nil = set()  # pool keys whose producers may answer NIL instead
         for f in self.functions.values():
             if f.signature and f.signature.result and f.name not in HIDE_THE_CONSOLE:
+                answers_nil = "nil" in f.signature.result.bases()
                 for alt in pooled_alts(f.signature.result):
                     self.producers.setdefault(pool_key(alt), []).append(f.name)
                     self.pool_alts[pool_key(alt)] = alt
+                    if answers_nil:
+                        self.maybe_nil.add(pool_key(alt))
         self.loopback_port = loopback_port
-        self.strict = set()   # functions whose bad call ended a session
+        # Functions that answer a bad argument with the argument error: the runtime's
+        # library does (its classic rules), and so does any function whose bad call
+        # ended a session; the program's own functions answer with 0, NIL, .F. or "".
+        self.strict = {f.name for f in functions if f.module in STRICT_MODULES}
         self.called = {}      # name -> calls in blocks that ran (their echo came back)
         self.new_session()
 
@@ -184,21 +199,33 @@ class Grammar:
             self.called[call.name] = self.called.get(call.name, 0) + 1
 
     def learn_strict(self, block, stack):
-        """An argument error ended the session in `block`; `stack` names the calls it
-        came through, innermost first: the innermost that the block made is strict."""
+        """An error ended the session in `block`; `stack` names the calls it came
+        through, innermost first: the innermost that the block made gets bad arguments
+        rarely from now on, and, when every call of it was well-typed, it is called
+        less often (its signature lets through what it refuses)."""
         names = block.names()
         for function in stack:
             if function in names:
                 self.strict.add(function)
+                if all(c.well_typed for c in block.calls if c.name == function) \
+                        and function in self.names:
+                    index = self.names.index(function)
+                    self.weights[index] = max(self.weights[index] / 4, 0.05)
                 return function
         return None
 
     # -- values ---------------------------------------------------------------------
 
     def _pooled(self, alt):
-        found = [v for key, pool in self.pools.items() if fits(alt, self.pool_alts[key])
+        found = [(key, v) for key, pool in self.pools.items() if fits(alt, self.pool_alts[key])
                  for v in pool]
-        return self.rng.choice(found) if found else None
+        if not found:
+            return None
+        key, variable = self.rng.choice(found)
+        if key in self.maybe_nil:
+            # A call of its producer may have answered NIL instead: then a stand-in.
+            return f'IIF(VALTYPE({variable}) == "U", {self._stand_in(alt)}, {variable})'
+        return variable
 
     def _produced(self, alt, depth):
         names = [n for key, producers in self.producers.items()
@@ -226,11 +253,12 @@ class Grammar:
             pooled = self._pooled(alt) if rng.random() < 0.6 else None
             if pooled:
                 return pooled
-            if alt.size is not None:
-                return "{" + ", ".join(values.bad_value(rng, 2) for _ in range(alt.size)) + "}"
-            if alt.element is not None and depth < 3:
+            count = alt.size if alt.size is not None else rng.choice([0, 1, 2, 3, 5])
+            if alt.element is not None and depth < 4:
                 return "{" + ", ".join(self.value(alt.element, depth + 1)
-                                       for _ in range(rng.choice([0, 1, 2, 3, 5]))) + "}"
+                                       for _ in range(count)) + "}"
+            if alt.size is not None:
+                return "{" + ", ".join(values.bad_value(rng, 2) for _ in range(count)) + "}"
             return "{" + ", ".join(values.bad_value(rng, 2)
                                    for _ in range(rng.randrange(0, 5))) + "}"
         if base == "block":
@@ -240,6 +268,10 @@ class Grammar:
         if base == "dlgbytes" and rng.random() < 0.4:
             data, _ = templates.random_template(rng)
             return templates.text_expression(data).replace("CHR(0)", "Z0")
+        if base in NUMBER_HANDLES and rng.random() < 0.08:
+            # A handle of the right type that names nothing of the kind: no window,
+            # a window of no dialog, an object already gone.
+            return rng.choice(["0", "(-1)", "1", "0x10020", "65537"])
         if base in HANDLE_KINDS or base == "date":
             pooled = self._pooled(alt) if rng.random() < 0.85 else None
             if pooled:
@@ -251,15 +283,21 @@ class Grammar:
         if plain is not None:
             return plain
         if base in HANDLE_KINDS:
-            # No call has made one yet: a stand-in of the kind's script type.
-            if base in TEXT_HANDLES:
-                return '""'
-            if base in ARRAY_HANDLES:
-                return "{}"
-            if base in OPAQUE:
-                return self._produced(alt, 0) or "NIL"
-            return rng.choice(["0", "1", "(-1)", "65536", "0x10020"])
+            return self._stand_in(alt)
         return values.bad_value(rng, 2)
+
+    def _stand_in(self, alt):
+        """A value of a handle kind when no call has made one yet: of its script type."""
+        base = alt.base
+        if base in TEXT_HANDLES:
+            return '""'
+        if base in ARRAY_HANDLES or base == "array":
+            return self._produced(alt, 2) or "{}"
+        if base in OPAQUE:
+            return self._produced(alt, 2) or "NIL"
+        if base == "date":
+            return "DATE()"
+        return self.rng.choice(["0", "1", "(-1)", "65536", "0x10020"])
 
     def code_block_value(self, depth):
         """A code block for a callback or EVAL: its parameters are what a dialog
@@ -278,6 +316,8 @@ class Grammar:
         if name == "INETCONNECT":
             # Only the fuzzer's own listener on the loopback address.
             return ['"127.0.0.1"', str(self.loopback_port or 9)]
+        if name in FILE_DIALOGS and len(args) >= 6 and DEVICE_NAME.search(args[5]):
+            args[5] = '""'
         for position, choices in BOUNDED.get(name, {}).items():
             if len(args) >= position:
                 args[position - 1] = self.rng.choice(choices)

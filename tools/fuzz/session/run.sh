@@ -41,4 +41,8 @@ trap 'zemra_stop_wineserver; zemra_stop_xvfb' EXIT
 zemra_wine_env "$prefix"
 zemra_start_xvfb
 zemra_start_wineserver
+# A crash ends the program with its exception code instead of waiting in the
+# debugger's crash dialog.
+"$ZEMRA_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+  >/dev/null 2>&1 || true
 "${ZEMRA_PYTHON:-python3}" "$here/session_fuzz.py" "${args[@]}" --out "$out"

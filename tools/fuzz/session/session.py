@@ -33,6 +33,9 @@ READING_WAIT = 10.0        # seconds a resource reading may take
 CLOSE_BOX_FROM = 12        # answering steps before a close box click, for blocks that wait
 TYPE_AHEAD_MEMORY = 3.5    # seconds typed-ahead keys stay (the client empties it every 3 s)
 READING = re.compile(r"bench-resources ((?:\w+=\d+ ?)+)")
+# Windows of Wine's debugger, which a crash of the program brings up (unless the
+# prefix turned its crash dialog off, as run.sh does).
+CRASH_WINDOWS = {"Program Error", "Wine Debugger"}
 DROP_TRACE = re.compile(r"(?i)too long|dropped|over the limit|length limit")
 
 
@@ -66,7 +69,10 @@ def registered_listing():
     env = dict(os.environ, WINEDEBUG="-all")
     result = subprocess.run([wine_loader(), exe], stdin=subprocess.DEVNULL, capture_output=True,
                             env=env, timeout=120)
-    if result.returncode != 0:
+    # Exit code 1 with the whole list: some function has no signature that parses (the
+    # lister names them on its error output); the grammar calls those with arguments
+    # of any kind.
+    if result.returncode not in (0, 1) or not result.stdout.strip():
         raise SystemExit(f"session fuzzer: zclient_functions failed ({result.returncode}): "
                          f"{result.stderr.decode('latin-1')[-2000:]}")
     return result.stdout.decode("latin-1")
@@ -80,6 +86,12 @@ class X:
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True)
         return [int(w) for w in result.stdout.split()]
+
+    @staticmethod
+    def name(window):
+        result = subprocess.run(["xdotool", "getwindowname", str(window)],
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        return result.stdout.strip()
 
     @staticmethod
     def keys(window, *keys):
@@ -379,6 +391,12 @@ class Session:
         """
         others = [w for w in X.windows() if w != self.console and w not in self.foreign]
         self._note(f"block {block.seq if block else '-'} step {step}: other windows {others}")
+        for window in others:
+            if X.name(window) in CRASH_WINDOWS:
+                X.keys(window, "Return")  # closes it: the debugger ends the program
+                raise oracles.Finding("crash", f"the platform's crash dialog came up in block "
+                                               f"{block.seq if block else '-'}: "
+                                               f"{self.output_tail()[-600:]}")
         try:
             for window in others:
                 X.keys(window, ("Escape", "Return", "alt+F4")[min(step, 5) % 3])

@@ -45,6 +45,7 @@ import itertools
 import json
 import os
 import random
+import re
 import statistics
 import sys
 import tempfile
@@ -220,16 +221,19 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
         run.ends[end.name] = run.ends.get(end.name, 0) + 1
         run.sessions.append(session.blocks_run)
         failed = None
-        if end.error_line and oracles.is_argument_error(end.error_line):
-            run.argument_errors += 1
+        if end.error_line:
+            run.argument_errors += oracles.is_argument_error(end.error_line)
             block = end.block
             if gram and block is not None:
                 failed = gram.learn_strict(block, end.stack)
                 if failed and all(c.well_typed for c in block.calls if c.name == failed):
-                    run.unexpected_errors[failed] = run.unexpected_errors.get(failed, 0) + 1
+                    note = f"{failed} ({end.error_line.split('  ', 1)[-1]})"
+                    run.unexpected_errors[note] = run.unexpected_errors.get(note, 0) + 1
         run.log(f"session of {session.blocks_run} blocks ended by design: {end.name}"
                 + (f" ({end.error_line}, in {failed or ' < '.join(end.stack[:3])})"
                    if end.error_line else ""))
+        if os.environ.get("ZEMRA_FUZZ_VERBOSE") and end.block is not None:
+            run.log(f"  its block: {end.block.data[:600]!r}")
         return None, sent
     except oracles.Finding as finding:
         finding.output = session.output_tail()
@@ -286,7 +290,7 @@ def record_finding(finding, items, out, number, meta, exe, log):
     meta = dict(meta, kind=finding.kind, detail=finding.detail, output=finding.output)
     save_stream(path, items, meta)
     log(f"FINDING {number}: {finding}\n  stream: {path} ({len(items)} items)")
-    budget = float(os.environ.get("ZEMRA_FUZZ_MINIMISE_BUDGET", "600"))
+    budget = float(os.environ.get("ZEMRA_FUZZ_MINIMISE_BUDGET", "300"))
     small = minimise(items, exe, out, finding.kind, budget, log)
     small_path = os.path.join(out, f"finding-{number}.min.json")
     save_stream(small_path, small, meta)
@@ -299,8 +303,9 @@ def main():
     run_parser = sub.add_parser("run")
     run_parser.add_argument("seconds", type=float)
     run_parser.add_argument("--seed", type=int)
-    run_parser.add_argument("--keep-going", action="store_true",
-                            help="go on after a finding (each is saved and minimised)")
+    run_parser.add_argument("--first", action="store_true",
+                            help="stop at the first finding (else the run lasts its time, and "
+                                 "the findings are minimised after it)")
     for p in (run_parser, sub.add_parser("replay"), sub.add_parser("minimise")):
         p.add_argument("--out", default=None)
         if p is not run_parser:
@@ -346,7 +351,8 @@ def main():
         + ", ".join(f"{n} ({why})" for n, why in grammar.EXCLUDED.items()
                     if any(f.name == n for f in functions)))
     deadline = started + args.seconds
-    findings = 0
+    found = []      # (finding, the items of its session)
+    classes = {}    # kind of finding and its detail without numbers -> how often
     try:
         while time.monotonic() < deadline:
             planned = rng.randint(*SESSION_BLOCKS)
@@ -354,15 +360,25 @@ def main():
             finding, items = play_session([], exe, out, run, gram, seed_items=generator)
             if finding is None:
                 continue
-            findings += 1
-            record_finding(finding, items, out, findings, {"seed": seed}, exe, log)
-            if not args.keep_going:
+            key = (finding.kind, re.sub(r"\d+", "N", finding.detail)[:80])
+            classes[key] = classes.get(key, 0) + 1
+            log(f"FINDING {len(found) + 1 if classes[key] == 1 else '(again)'}: {finding}")
+            if classes[key] == 1:
+                found.append((finding, items))
+                save_stream(os.path.join(out, f"finding-{len(found)}.json"), items,
+                            {"seed": seed, "kind": finding.kind, "detail": finding.detail,
+                             "output": finding.output})
+            if args.first:
                 break
+        log(("no finding; " if not found else f"{sum(classes.values())} finding(s) of "
+             f"{len(found)} kinds; ") + run.report(gram, started))
+        for number, (finding, items) in enumerate(found, start=1):
+            record_finding(finding, items, out, number, {"seed": seed}, exe, log)
     finally:
         listener.stop()
-    log(("no finding; " if not findings else f"{findings} finding(s); ") + run.report(gram, started))
+    findings = len(found)
     if run.unexpected_errors:
-        log("argument errors of well-typed calls (signatures to check): "
+        log("errors of well-typed calls (signatures to check): "
             + ", ".join(f"{n} x{c}" for n, c in sorted(run.unexpected_errors.items())))
     with open(os.path.join(out, "functions-reached.txt"), "w") as handle:
         for name in sorted(gram.called):
