@@ -398,10 +398,13 @@ class Session:
                                                f"{block.seq if block else '-'}: "
                                                f"{self.output_tail()[-600:]}")
         try:
+            other_key = ("Escape", "Return", "alt+F4")[min(step, 5) % 3]
             for window in others:
-                X.keys(window, ("Escape", "Return", "alt+F4")[min(step, 5) % 3])
+                X.keys(window, other_key)
+            # Keys meant for another window land in the console when the focus does not
+            # move there: an Enter anywhere may have taken the alert's Quit.
             if others and step < 3:
-                return False, False
+                return other_key == "Return", False
             if block is not None and block.waits_for_person and step >= CLOSE_BOX_FROM \
                     and step % 4 == 0:
                 X.click_close_box(self.console)
@@ -410,7 +413,7 @@ class Session:
             if step >= 4 and step % 4 == 0:
                 X.click_title(self.console)
             X.keys(self.console, key)
-            return key == "Return", False
+            return key == "Return" or (bool(others) and other_key == "Return"), False
         except (subprocess.TimeoutExpired, KeyError, ValueError) as error:
             self._note(f"  not answered: {error!r}")
             return False, False
