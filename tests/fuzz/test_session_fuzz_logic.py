@@ -29,6 +29,9 @@ LISTING = "\n".join([
     "MANY\tm\t(number, any, ...) -> number",
     "INETCONNECT\tz\t(text, int[1..65535]) -> connection",
     "QUIT\tr\t() -> noreturn",
+    "LIBLEN\truntime\t(text) -> count",
+    "MAYBE\tm\t() -> icon|nil",
+    "USEICON\tm\t(icon)",
     "OLD\tr",
 ])
 
@@ -109,8 +112,8 @@ class Calls(unittest.TestCase):
     def test_well_typed_calls_follow_the_signature(self):
         made = self.calls("USEWIN")
         typed = [text for text, record in made if record.well_typed]
-        self.assertGreater(len(typed) / len(made), 0.8)
-        self.assertLess(len(typed) / len(made), 0.95)  # some keep a bad argument
+        self.assertGreater(len(typed) / len(made), 0.9)
+        self.assertLess(len(typed) / len(made), 1.0)  # a few keep a bad argument
         in_range = 0
         for text in typed:
             args = arguments(text)
@@ -142,13 +145,33 @@ class Calls(unittest.TestCase):
         repeated = {len(arguments(t)) for t, _ in self.calls("MANY", 200, allow_bad=False)}
         self.assertTrue({1, 2, 3} <= repeated, repeated)
 
-    def test_a_function_whose_bad_call_ended_a_session_gets_few(self):
-        loose = sum(not r.well_typed for _, r in self.calls("USEWIN", 2000))
-        block = grammar.Block(2, b"", calls=[grammar.CallRecord("USEWIN", False, True)])
-        self.assertEqual(self.gram.learn_strict(block, ["+", "USEWIN", "EVAL"]), "USEWIN")
-        strict = sum(not r.well_typed for _, r in self.calls("USEWIN", 2000))
-        self.assertGreater(loose, 150)
-        self.assertLess(strict, 30)
+    def test_bad_arguments_go_where_they_were_taken_leniently(self):
+        def bad_share():
+            return sum(not r.well_typed for _, r in self.calls("USEWIN", 2000)) / 2000
+
+        untried = bad_share()
+        bad_call = grammar.CallRecord("USEWIN", False, True)
+        self.gram.confirm(grammar.Block(2, b"", calls=[bad_call]))  # its block ran on
+        lenient = bad_share()
+        self.assertEqual(self.gram.learn_strict(grammar.Block(3, b"", calls=[bad_call]),
+                                                ["+", "USEWIN", "EVAL"]), "USEWIN")
+        strict = bad_share()
+        self.assertLess(untried, 0.06)
+        self.assertGreater(lenient, 0.1)
+        self.assertLess(lenient, 0.2)
+        self.assertLess(strict, 0.015)
+
+    def test_the_runtime_library_gets_few_bad_arguments_from_the_start(self):
+        bad = sum(not r.well_typed for _, r in self.calls("LIBLEN", 2000))
+        self.assertLess(bad, 30)
+
+    def test_a_result_that_may_be_nil_gets_a_stand_in(self):
+        self.gram.confirm(grammar.Block(1, b"", assigned=[("icon", "ZKICON_1")]))
+        used = [arguments(t)[0] for t, r in self.calls("USEICON", 100, allow_bad=False)]
+        guarded = [a for a in used if "ZKICON_1" in a]
+        self.assertTrue(guarded)
+        for argument in guarded:
+            self.assertRegex(argument, r'^IIF\(VALTYPE\(ZKICON_1\) == "U", .+, ZKICON_1\)$')
 
     def test_connections_only_to_the_loopback_listener(self):
         for text, _ in self.calls("INETCONNECT", 200):

@@ -5,10 +5,11 @@ asks for, numbers mostly inside the range its signature names, and handles, temp
 connections, dates and arrays of a shape taken from pools: memory variables that
 earlier calls of the same session assigned (`ZK...`), or a call of a function whose
 result is of that kind, nested in place. A minority of calls keep one bad argument on
-purpose (a value of another kind, or a required one left out). Bad calls go to the
-functions that have answered bad arguments leniently so far: a function whose bad call
-ended a session in an argument error gets them only rarely, since the error handler's
-alert offers nothing but Quit for such an error and every one ends the session.
+purpose (a value of another kind, or a required one left out). Bad calls go mostly to
+the functions that have answered one leniently (their block ran on): a function not
+tried yet gets them seldom, and one whose bad call ended a session, or the runtime's
+library with its classic argument rules, only rarely, since the error handler's
+alert offers nothing but Quit for an argument error and every one ends the session.
 
 Every block records what the oracles need to judge it on its own: its calls, whether
 one of them waits for a person, whether it typed keys ahead, and the probes it carries
@@ -80,8 +81,12 @@ ACCEPTS = {"gdi": GDI, "window": {"dialog"}, "number": {"int", "count", "index"}
 NUMERIC = {"number", "int", "count", "index"}
 STRICT_MODULES = {"runtime", "TERMINAL"}
 PER_POOL = 4         # memory variables per pool: the oldest is overwritten
-BAD_CALL_SHARE = 0.12  # calls that keep a bad argument on purpose
-BAD_CALL_SHARE_STRICT = 0.005  # the same, for a function whose bad call ended a session
+# Calls that keep a bad argument on purpose: for a function that has taken one and its
+# block ran on (lenient), for one not tried yet, and for one whose bad call ended a
+# session (strict).
+BAD_CALL_SHARE = 0.15
+BAD_CALL_SHARE_UNKNOWN = 0.03
+BAD_CALL_SHARE_STRICT = 0.005
 ECHO_BASE = -1000000   # echo key codes: ECHO_BASE - block sequence number
 PROBE_BASE = -500000000  # probe key codes: PROBE_BASE - 2 * probe number (- 1: true)
 
@@ -167,6 +172,7 @@ class Grammar:
         # library does (its classic rules), and so does any function whose bad call
         # ended a session; the program's own functions answer with 0, NIL, .F. or "".
         self.strict = {f.name for f in functions if f.module in STRICT_MODULES}
+        self.lenient = set()  # functions that took a bad argument and their block ran on
         self.called = {}      # name -> calls in blocks that ran (their echo came back)
         self.new_session()
 
@@ -197,6 +203,8 @@ class Grammar:
                 pool.append(variable)
         for call in block.calls:
             self.called[call.name] = self.called.get(call.name, 0) + 1
+            if not call.well_typed and call.name not in self.strict:
+                self.lenient.add(call.name)
 
     def learn_strict(self, block, stack):
         """An error ended the session in `block`; `stack` names the calls it came
@@ -207,6 +215,7 @@ class Grammar:
         for function in stack:
             if function in names:
                 self.strict.add(function)
+                self.lenient.discard(function)
                 if all(c.well_typed for c in block.calls if c.name == function) \
                         and function in self.names:
                     index = self.names.index(function)
@@ -329,6 +338,7 @@ class Grammar:
         rng = self.rng
         name = name or self.pick_function()
         signature = self.functions[name].signature
+        nested_from = len(self.current.calls) if self.current is not None else 0
         if signature is None:
             args = [values.bad_value(rng) for _ in range(rng.choice([0, 1, 2, 2, 3, 4, 5, 6, 8]))]
             record = CallRecord(name, well_typed=False, signed=False)
@@ -345,7 +355,8 @@ class Grammar:
                     else:
                         args.append(self.value(param.kind, depth))
             record = CallRecord(name, well_typed=True, signed=True)
-            share = BAD_CALL_SHARE_STRICT if name in self.strict else BAD_CALL_SHARE
+            share = (BAD_CALL_SHARE_STRICT if name in self.strict
+                     else BAD_CALL_SHARE if name in self.lenient else BAD_CALL_SHARE_UNKNOWN)
             if allow_bad and rng.random() < share:
                 record.well_typed = False
                 required = [i for i, p in enumerate(signature.params) if not p.optional]
@@ -362,7 +373,11 @@ class Grammar:
             args.pop()
         text = f"{name}({', '.join(args)})"
         if self.current is not None:
-            self.current.calls.append(record)
+            # Nested calls made for an argument that a bad one replaced are not sent.
+            calls = self.current.calls
+            sent = "".join(args)
+            calls[nested_from:] = [c for c in calls[nested_from:] if c.name + "(" in sent]
+            calls.append(record)
             if name in TYPES_AHEAD:
                 self.current.typed_ahead += text + " "
         return text, record
