@@ -8,9 +8,9 @@ missing. Every payload keeps the block end marker out, so a command stays in its
 
 import wire
 
-# Share of SCR, CRS and CLK_INFO commands whose fields are cut short: the client reads
-# a missing field as script code does, with the bound error, and the error handler's
-# Quit ends the session by design. Rare, so that sessions live long.
+# Share of SCR, CRS and CLK_INFO commands whose fields or pieces are cut short: the
+# client reads a missing field as script code does, with the bound error, and the error
+# handler's Quit ends the session by design. Rare, so that sessions live long.
 MISSING_FIELDS = 0.004
 
 
@@ -65,7 +65,7 @@ def scr(rng):
     if rng.random() < MISSING_FIELDS:
         header = ";".join(fields[:rng.randrange(0, 4)])
     payload = header.encode("latin-1") + wire.SEPARATOR + char_stream + attr_stream
-    if rng.random() < 0.95:
+    if rng.random() >= MISSING_FIELDS:  # a plane piece not ended is a missing field
         payload += wire.SEPARATOR
     return wire.command("SCR", _framed(payload))
 

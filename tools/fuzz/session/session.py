@@ -457,7 +457,9 @@ class Session:
                 self._check_end(None)
                 time.sleep(0.1)
             if attempt == 0:
-                # Something may wait (an alert raised by a callback between blocks):
-                # answer it once, then ask again.
+                # The keyboard focus may have gone astray (after a file dialog), or
+                # something waits (an alert raised by a callback between blocks): a
+                # click on the console's title, one answer, then ask again.
+                X.click_title(self.console)
                 self.answer_what_waits(0, None)
         raise oracles.Finding("reading", f"no resource reading in {READING_WAIT:.0f} s")
