@@ -28,6 +28,8 @@ void resetState() {
 
 std::vector<rt::FunctionDef> clientFunctions() {
   using namespace script;
+  // MAIN and TRMSERVESERVER run the program and its session, GETFORM waits for the
+  // user's entries, RESOLVEPARAMS shows an alert when it reads the configuration file.
   return {
       {"MAIN", MAIN, "(text?, text?, text?, text?, text?) -> int|nil"},
       {"RESOLVEPARAMS", RESOLVEPARAMS, "(@text?, @text?, @text?, @text?, @text?) -> nil"},

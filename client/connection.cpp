@@ -443,6 +443,8 @@ rt::Value INETCLOSE(rt::Args& args) {
   return rt::Value::integer(result);
 }
 
+// A read waits for its bytes as long as the connection's time-out says (-1: without
+// limit); the byte count comes back through the argument passed by reference.
 constexpr std::array<rt::FunctionDef, 12> kConnectionFunctions{{
     {"INETINIT", INETINIT, "() -> nil"},
     {"INETCLEANUP", INETCLEANUP, "() -> nil"},

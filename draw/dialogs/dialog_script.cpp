@@ -77,7 +77,8 @@ constexpr rt::FunctionDef kFunctions[] = {
     {"WVT_CREATEDIALOG", WVT_CREATEDIALOG,
      "(template|text|int, logical?, funcname|block?, int|text?, count?, menu?) -> dialog"},
     // Modal: returns when the dialog closes (1 after OK, 2 after Cancel).
-    {"WVT_DIALOGBOX", WVT_DIALOGBOX, "(template|text|int, funcname|block?, window|dialog?) -> int"},
+    {"WVT_DIALOGBOX", WVT_DIALOGBOX,
+     "(template|text|int, funcname|block?, window|dialog?) -> int[-1..2]"},
 };
 
 }  // namespace

@@ -254,7 +254,7 @@ constexpr rt::FunctionDef kFunctions[] = {
     {"WVT_CREATEDIALOGDYNAMIC", WVT_CREATEDIALOGDYNAMIC,
      "(dlgbytes|text|int, logical?, funcname|block?, int[0..2]) -> dialog"},
     {"WVT_CREATEDIALOGMODAL", WVT_CREATEDIALOGMODAL,
-     "(dlgbytes|text|int, any?, funcname|block?, int[0..2], window|dialog?) -> int"},
+     "(dlgbytes|text|int, any?, funcname|block?, int[0..2], window|dialog?) -> int[-1..2]"},
 };
 
 }  // namespace
