@@ -286,12 +286,14 @@ class Transport(unittest.TestCase):
         self.assertGreater(len(big), 1000)
         self.assertTrue(big.endswith(data))
         self.assertEqual(big.count(b"|/END\\|"), 1)
-        shares = {}
-        for _ in range(2000):
+        draws, counts = 20000, {}
+        for _ in range(draws):
             shape = transport.choose_shape(rng)
-            shares[shape] = shares.get(shape, 0) + 1
-        self.assertGreater(shares["whole"], 1000)
-        self.assertTrue(all(shares.get(s, 0) > 10 for s, _ in transport.SHAPES))
+            counts[shape] = counts.get(shape, 0) + 1
+        total = sum(weight for _, weight in transport.SHAPES)
+        for shape, weight in transport.SHAPES:
+            expected = draws * weight / total
+            self.assertLess(abs(counts.get(shape, 0) - expected), 4 * expected ** 0.5 + 3, shape)
 
 
 def evaluate(expression):

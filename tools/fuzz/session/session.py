@@ -36,7 +36,7 @@ READING = re.compile(r"bench-resources ((?:\w+=\d+ ?)+)")
 # Windows of Wine's debugger, which a crash of the program brings up (unless the
 # prefix turned its crash dialog off, as run.sh does).
 CRASH_WINDOWS = {"Program Error", "Wine Debugger"}
-DROP_TRACE = re.compile(r"(?i)too long|dropped|over the limit|length limit")
+DROP_TRACE = re.compile(r"block dropped")
 
 
 def _build_dir():
@@ -355,12 +355,14 @@ class Session:
         answered_quit = clicked_close = False
         traces = len(self.app.debug_lines()) if oversized else 0
         next_action = sent_at + STALL_AFTER
+        next_trace_look = sent_at
         while not self.seen(block.echo):
             self._check_end(block, answered_quit, clicked_close)
             now = time.monotonic()
-            if oversized and any(DROP_TRACE.search(line)
-                                 for line in self.app.debug_lines()[traces:]):
-                return False
+            if oversized and now >= next_trace_look:
+                next_trace_look = now + 0.5
+                if any(DROP_TRACE.search(line) for line in self.app.debug_lines()[traces:]):
+                    return False
             if now - sent_at > limit:
                 if oversized:
                     raise oracles.Finding("drop", f"block {block.seq} over the length limit "

@@ -12,8 +12,11 @@ answered by its echo; every other one must be.
 from dataclasses import dataclass
 
 RECEIVE_TICK = 0.010  # seconds between two receive handler runs, and its byte wait
-BLOCK_LIMIT = 1 << 20  # bytes of one block the client reads at most
-SHAPES = (("whole", 60), ("split", 14), ("pipelined", 12), ("paused", 9), ("oversized", 2))
+# Bytes of one block the client reads at most (the runtime's longest text); a longer
+# one is dropped with the trace line "... block dropped   Buffer overrun".
+BLOCK_LIMIT = 64 << 20
+# Shares of the shapes, in blocks; an over-length block is tens of megabytes, so few.
+SHAPES = (("whole", 60), ("split", 14), ("pipelined", 12), ("paused", 9), ("oversized", 0.1))
 MAY_BE_DROPPED = {"paused", "oversized"}
 
 
