@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The session fuzzer (session_fuzz.py): random command blocks from a server of its own
-# on 127.0.0.1 against the client under Wine, on an Xvfb display of its own.
-#   tools/fuzz/session/run.sh SECONDS [SEED]         a run; prints its seed
+# The session fuzzer (session_fuzz.py): command blocks built from the program's own
+# function signatures, from a server of its own on 127.0.0.1, against the client under
+# Wine, on an Xvfb display of its own.
+#   tools/fuzz/session/run.sh SECONDS [SEED]         a run; prints its seed and, at its
+#                                                    end, its figures; then minimises
+#                                                    one finding of each kind
 #   tools/fuzz/session/run.sh replay STREAM.json     plays a saved stream again
 #   tools/fuzz/session/run.sh minimise STREAM.json   drops blocks while it still fails
 # Runs the Windows build this host executes (win32, or win64 where 32-bit code cannot

@@ -29,9 +29,13 @@ of a session and every RESOURCE_EVERY blocks F11 makes the measuring hooks of
 zclient_bench report memory, GDI objects, handles, windows and timers; a reading that
 does not come is a finding, and so is a growth within the session beyond its margin.
 
-Every run prints its seed. On a finding the items of the failing session are saved
-(DIR/finding-N.json, replayable; the bytes in DIR/finding-N.bin) and minimised
-(DIR/finding-N.min.json: items dropped while the same kind of finding still shows).
+Every run prints its seed and lasts its time (--first: until the first finding). The
+first finding of each kind saves the items of its session (DIR/finding-N.json,
+replayable; the bytes in DIR/finding-N.bin); after the run each is minimised
+(DIR/finding-N.min.json: items dropped while the same kind of finding still shows,
+within ZEMRA_FUZZ_MINIMISE_BUDGET seconds). The run's figures: calls, distinct
+functions reached, the share of well-typed calls and of calls that ended a session in
+an argument error, the median session length in blocks, the ends and the shapes.
 Exit code 0 without finding, 1 with one, 2 on a usage or set-up error.
 
 Needs DISPLAY and WINEPREFIX with a running wineserver (run.sh sets them up), and
