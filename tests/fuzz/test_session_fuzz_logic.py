@@ -220,6 +220,8 @@ class Ends(unittest.TestCase):
             ("heap", end(0, "err:heap:validate_block", None, peer_closed=True), "heap!"),
             ("exit 0 unasked", end(0, "", plain), "exit!"),
             ("peer close, exit 1", end(1, "", None, peer_closed=True), "exit!"),
+            ("peer close, error level set", end(255, "", None, peer_closed=True,
+                                                exit_code_set=True), "close"),
         ]
         for name, ending, expected in cases:
             with self.subTest(name):

@@ -2,7 +2,8 @@
 
 Every end is judged against the one block that was running when it came (the first
 block whose echo never came back), never against what earlier blocks did:
-- the peer closed the connection: the program ends with code 0;
+- the peer closed the connection: the program ends with code 0 (or the error level a
+  block set);
 - the error handler's Quit: exit code 1, the error line and its call stack, and the
   fuzzer answered this block's alert with Enter (or the block, or one shortly before
   it, typed keys ahead, which the alert reads as well);
@@ -65,6 +66,7 @@ class End:
     answered_quit: bool = False  # Enter went to the console while this block waited
     clicked_close: bool = False  # the close box was clicked while this block waited
     typed_ahead: str = ""        # type-ahead calls and their texts of recent blocks
+    exit_code_set: bool = False  # a block of the session set the error level (the exit code)
 
 
 def scan_output(output):
@@ -85,13 +87,13 @@ def judge_end(end):
     where = f"block {end.block.seq}" if end.block is not None else "between blocks"
     errors = ERROR_LINE.findall(end.output)
     if end.peer_closed:
-        if code == 0:
+        if code == 0 or end.exit_code_set:
             return "close", None
         raise Finding("exit", f"after the peer closed: exit code {code}; {_tail(end.output)}")
     if "Cancelled at: " in end.output:
         waited = end.block is not None and end.block.waits_for_person and end.clicked_close
         typed = any(key in end.typed_ahead for key in CANCEL_KEYS)
-        if code in (0, 1) and (waited or typed):
+        if (code in (0, 1) or end.exit_code_set) and (waited or typed):
             return "cancel", None
         raise Finding("cancel", f"cancelled in {where}, which "
                       + ("waited for no person" if end.clicked_close else "nobody cancelled")

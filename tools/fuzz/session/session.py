@@ -197,6 +197,7 @@ class Session:
         self.console = None
         self.app = None
         self.peer_closed = False
+        self.exit_code_set = False
         self.blocks_run = 0
         self.end_name = None
         self.typing = []  # (time its echo came, typed-ahead text) of recent blocks
@@ -327,7 +328,8 @@ class Session:
         code = self.app.wait(5)
         end = oracles.End(code, self.output(), block, peer_closed=self.peer_closed,
                           answered_quit=answered_quit, clicked_close=clicked_close,
-                          typed_ahead=self._typed_recently(block).strip())
+                          typed_ahead=self._typed_recently(block).strip(),
+                          exit_code_set=self.exit_code_set)
         name, error_line = oracles.judge_end(end)
         raise oracles.DesignedEnd(name, block, error_line, oracles.call_stack(end.output))
 
@@ -336,6 +338,8 @@ class Session:
         whose echo came. A required echo that does not come is a finding."""
         ran = []
         for block in blocks:
+            # A block that may have set the error level gives the exit code its value.
+            self.exit_code_set |= "ERRORLEVEL" in block.names()
             if self._wait_echo(block, required and not block.cut_short, oversized):
                 ran.append(block)
                 self.blocks_run += 1

@@ -241,6 +241,7 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
         return None, sent
     except oracles.Finding as finding:
         finding.output = session.output_tail()
+        run.sessions.append(session.blocks_run)
         return finding, sent
     finally:
         session.stop()
