@@ -199,6 +199,7 @@ class Session:
         self.peer_closed = False
         self.exit_code_set = False
         self.blocks_run = 0
+        self.readings = 0
         self.end_name = None
         self.typing = []  # (time its echo came, typed-ahead text) of recent blocks
         self.workdir = tempfile.mkdtemp(prefix="session-fuzz-")
@@ -458,6 +459,7 @@ class Session:
             while time.monotonic() < deadline:
                 found = READING.findall(self.output())
                 if len(found) > before:
+                    self.readings += 1
                     return {key: int(value) for key, value in
                             (pair.split("=") for pair in found[-1].split())}
                 self._check_end(None)

@@ -214,7 +214,6 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
                 readings.append(session.read_resources())
                 since_reading = 0
                 oracles.judge_growth(readings)
-        run.readings += len(readings)
         oracles.judge_growth(readings)
         run.ends[session.end_name] = run.ends.get(session.end_name, 0) + 1
         run.sessions.append(session.blocks_run)
@@ -244,6 +243,7 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
         run.sessions.append(session.blocks_run)
         return finding, sent
     finally:
+        run.readings += session.readings
         session.stop()
 
 
