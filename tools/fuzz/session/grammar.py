@@ -61,6 +61,10 @@ DEVICE_NAME = re.compile(r'(?i)^"(CON|NUL|PRN|AUX|COM\d|LPT\d)"$')
 BOUNDED = {
     "TONE": {2: ["0", "1", "9", "18", "0.5", "(0/0)", "NIL"]},  # ticks of 1/18.2 s
     "INKEY": {1: ["0.1", "0.3", "0", "NIL", "(0/0)", "(-1)", "0.05"]},  # seconds, 0: forever
+    # Pasting makes every character a key and a key line (about 0.1 ms each): the
+    # clipboard holds at most what a block's time allows.
+    "WVT_SETCLIPBOARD": {1: ['""', '"a"', '"%s%s%n%x"', "SPACE(300)", 'REPLICATE("ab", 5000)',
+                             "CHR(0)"]},
 }
 # Kinds whose values only calls make: each has a pool of memory variables.
 GDI = {"pen", "brush", "font", "bitmap", "region"}

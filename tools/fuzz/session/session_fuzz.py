@@ -196,6 +196,10 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
         for item in itertools.chain(items, seed_items or []):
             sent.append(item)
             run.count_item(item)
+            if item.shape in ("close", "close_inside"):
+                # The last reading of the session, before its end.
+                readings.append(session.read_resources())
+                oracles.judge_growth(readings)
             if item.shape == "close":
                 session.close_and_judge(item)
                 break
