@@ -2,11 +2,14 @@
 // callbacks, answers, closing rules and slots.
 #include "draw/dialogs/dialogs.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "runtime/core/symbols.h"
 #include "tests/draw/dialogs/dialog_fixture.h"
+#include "tests/draw/dialogs/template_bytes.h"
 
 namespace dialog_test {
 namespace {
@@ -316,6 +319,116 @@ TEST_F(DialogsTest, UnusableSourcesCreateNothing) {
   // A number as the callback selects a native dialog procedure; there is none.
   EXPECT_EQ(eval("WVT_CREATEDIALOGDYNAMIC(T, .T., 5, 2)").asInteger(), 0);
   EXPECT_EQ(record()->modelessDialogs[0], nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Templates given as bytes, against the platform's own reading of them
+
+constexpr char kBytesTitle[] = "Zemra bytes dialog";
+constexpr uint32_t kChildVisible = 0x50000000;
+
+// An extended template: a visible popup with a caption and no font block, and
+// `controls` records.
+Bytes bytesHeader(uint16_t controls) {
+  return Bytes()
+      .u16(1)
+      .u16(0xFFFF)
+      .u32(0)
+      .u32(0)
+      .u32(0x90C00000)
+      .u16(controls)
+      .u16(10)
+      .u16(10)
+      .u16(200)
+      .u16(80)
+      .u16(0)
+      .u16(0)
+      .wide(kBytesTitle);
+}
+
+// A button record up to its creation data count.
+Bytes& button(Bytes& b, uint32_t id) {
+  return b.record(kChildVisible, 10, 10, 40, 14, id).ordinal(0x80).wide("");
+}
+
+// The ids of a dialog's controls, in order.
+std::vector<int> controlIds(HWND dialog) {
+  std::vector<int> ids;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    ids.push_back(GetDlgCtrlID(c));
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+INT_PTR CALLBACK quietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The controls the platform makes of the bytes when it is handed them directly,
+// aligned to 4 as the library hands them over; none when it makes no dialog.
+std::vector<int> platformReading(const std::string& bytes) {
+  std::vector<DWORD> aligned((bytes.size() + 3) / 4);
+  std::memcpy(aligned.data(), bytes.data(), bytes.size());
+  const HWND dialog = CreateDialogIndirectParamA(
+      GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(aligned.data()), nullptr,
+      quietDialog, 0);
+  if (!dialog) return {};
+  std::vector<int> ids = controlIds(dialog);
+  DestroyWindow(dialog);
+  return ids;
+}
+
+// Each case lists the controls as the check reads the bytes. The library takes a
+// template only when the platform makes exactly those controls of it, through both
+// the modeless and the modal function.
+TEST_F(DialogsTest, TemplateBytesAreTakenOnlyWhenThePlatformReadsThemAsChecked) {
+  Bytes plain = bytesHeader(2);
+  button(plain, 10).u16(0);
+  button(plain, 20).u16(0);
+
+  Bytes evenData = bytesHeader(2);
+  button(evenData, 10).u16(4).u32(0x04030201);
+  button(evenData, 20).u16(0);
+
+  // One byte of creation data. Read to the next unit, the second record begins at the
+  // next multiple of 4, where the check reads button 0x0080FFFF; a reader that steps
+  // one byte short finds a record 4 bytes earlier, whose id lies where the check
+  // reads width 777 and height 0, and whose class is the check's id field.
+  Bytes oddData = bytesHeader(2);
+  button(oddData, 10).u16(1).u8(0x11).pad4();
+  oddData.u32(0).u32(kChildVisible).u32(0x00100010).u16(40).u16(14).u16(777).u16(0);
+  oddData.u32(0x0080FFFF).ordinal(0x80).wide("").u16(0);
+
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::vector<int> checked;
+    bool accepted;
+  } cases[] = {
+      {"two buttons", plain, {10, 20}, true},
+      {"four bytes of creation data", evenData, {10, 20}, true},
+      {"one byte of creation data", oddData, {10, 0x0080FFFF}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes padded = c.bytes;
+    const std::string bytes = padded.pad4().text();
+    EXPECT_EQ(platformReading(bytes) == c.checked, c.accepted);
+
+    memvar("S") = Value::text(bytes);
+    const HWND modeless = dialogOf(eval("WVT_CREATEDIALOGDYNAMIC(S, .F., NIL, 2)"));
+    EXPECT_EQ(modeless != nullptr, c.accepted);
+    if (modeless) {
+      EXPECT_EQ(controlIds(modeless), c.checked);
+      DestroyWindow(modeless);
+    }
+    std::vector<int> modal;
+    DialogDriver driver(kBytesTitle, [&](HWND dialog) {
+      modal = controlIds(dialog);
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(eval("WVT_CREATEDIALOGMODAL(S, , NIL, 2)").asInteger(), c.accepted ? 2 : -1);
+    EXPECT_EQ(modal, c.accepted ? c.checked : std::vector<int>{});
+  }
 }
 
 // ---------------------------------------------------------------------------
