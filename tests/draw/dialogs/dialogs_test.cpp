@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "runtime/core/symbols.h"
 #include "tests/draw/dialogs/dialog_fixture.h"
@@ -286,6 +288,82 @@ TEST_F(DialogsTest, TimerAndMenuFunctionsReportThePlatform) {
   EXPECT_TRUE(eval("WIN_SETTIMER(D, 7, 50)").asLogical());
   EXPECT_TRUE(KillTimer(dialog, 7));
   EXPECT_FALSE(eval("WIN_SETTIMER(12345, 7, 50)").asLogical());
+}
+
+// A window of another thread, which runs its own message loop while the window lives.
+class OtherThreadWindow {
+ public:
+  OtherThreadWindow() {
+    std::promise<HWND> made;
+    std::future<HWND> window = made.get_future();
+    thread_ = std::thread([&made] {
+      HWND w = CreateWindowA("STATIC", "other thread", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+      made.set_value(w);
+      MSG message;
+      while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+      DestroyWindow(w);
+    });
+    window_ = window.get();
+  }
+  ~OtherThreadWindow() {
+    PostMessageA(window_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  OtherThreadWindow(const OtherThreadWindow&) = delete;
+  OtherThreadWindow& operator=(const OtherThreadWindow&) = delete;
+  HWND get() const { return window_; }
+
+ private:
+  std::thread thread_;
+  HWND window_ = nullptr;
+};
+
+// Timers and icons go only to windows of this thread. Without a window, each timer
+// would be a new thread timer that nothing can stop; another thread's or process's
+// window is not the library's to change.
+TEST_F(DialogsTest, TimersAndIconsOnlyGoToWindowsOfThisThread) {
+  const OtherThreadWindow other;
+  ASSERT_NE(other.get(), nullptr);
+  const HWND desktop = GetDesktopWindow();
+  ASSERT_NE(GetWindowThreadProcessId(desktop, nullptr), GetCurrentThreadId());
+  const struct {
+    const char* what;
+    HWND window;
+  } cases[] = {
+      {"no window", nullptr},
+      {"a window of another thread", other.get()},
+      {"a window of another process", desktop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    memvar("W") = Value::integer(reinterpret_cast<intptr_t>(c.window));
+    for (int call = 0; call < 3; ++call) EXPECT_FALSE(eval("WIN_SETTIMER(W, 7, 10)").asLogical());
+    EXPECT_TRUE(eval("WVT_DLGSETICON(W, 5)").isNil());
+  }
+  EXPECT_EQ(SendMessageA(other.get(), WM_GETICON, ICON_BIG, 0), 0);
+  // No thread timer without a procedure ticks (one that did is stopped here).
+  int ticks = 0;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 100) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+      if (message.hwnd || message.lParam != 0) {
+        DispatchMessageA(&message);
+      } else {
+        ++ticks;
+        KillTimer(nullptr, message.wParam);
+      }
+    }
+    Sleep(10);
+  }
+  EXPECT_EQ(ticks, 0);
+  // A window of this thread takes both.
+  const HWND dialog = openModeless("NIL");
+  memvar("W") = Value::integer(reinterpret_cast<intptr_t>(dialog));
+  EXPECT_TRUE(eval("WIN_SETTIMER(W, 7, 10)").asLogical());
+  EXPECT_TRUE(KillTimer(dialog, 7));
+  EXPECT_TRUE(eval("WVT_DLGSETICON(W, 5)").isNumber());
 }
 
 TEST_F(DialogsTest, UnusableSourcesCreateNothing) {
