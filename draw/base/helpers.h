@@ -63,7 +63,7 @@ rt::Value draw_SetDcBackColor(rt::Args& args);     // DC, colour -> previous
 rt::Value draw_SetDcBackMode(rt::Args& args);      // DC, mode -> previous
 rt::Value draw_GetStockGdiObject(rt::Args& args);  // index -> handle
 rt::Value draw_SelectGdiObject(rt::Args& args);    // DC, object -> replaced object
-rt::Value draw_DeleteGdiObject(rt::Args& args);    // object -> logical
+rt::Value draw_DeleteGdiObject(rt::Args& args);    // object -> logical; .F.: the record's own
 rt::Value draw_CreateLogBrush(rt::Args& args);     // style, [colour], [hatch] -> handle
 rt::Value draw_DrawRectangle(rt::Args& args);      // DC, left, top, right, bottom -> NIL
 rt::Value draw_DrawTextInRect(rt::Args& args);     // DC, text, rect, flags -> logical

@@ -414,6 +414,40 @@ TEST_F(DrawHelpersTest, DeviceContextsAndDrawingObjects) {
   EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {num(0)})), "L:F");
 }
 
+// The objects the console window record owns stay alive and in the record when a
+// script deletes them by handle: the record would draw with the dead handle and
+// delete it again when it replaces it or goes away.
+TEST_F(DrawHelpersTest, ObjectsTheRecordOwnsAreNotDeletedByHandle) {
+  showWindow();
+  const WvtWindow* w = record();
+  const struct {
+    const char* name;
+    HGDIOBJ object;
+  } owned[] = {
+      {"current pen", w->currentPen},      {"current brush", w->currentBrush},
+      {"white pen", w->penWhite},          {"black pen", w->penBlack},
+      {"light grey pen", w->penLightGrey}, {"dark grey pen", w->penDarkGrey},
+      {"palette pen", w->penPalette7},     {"null pen", w->penNull},
+      {"hatch brush", w->brushHatch},      {"black brush", w->brushBlack},
+      {"palette brush", w->brushPalette7}, {"console font", w->font},
+      {"memory bitmap", w->memoryBitmap},
+  };
+  for (const auto& o : owned) {
+    SCOPED_TRACE(o.name);
+    ASSERT_NE(o.object, nullptr);
+    const DWORD kind = GetObjectType(o.object);
+    EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {handleNumber(o.object)})), "L:F");
+    EXPECT_EQ(GetObjectType(o.object), kind) << "still alive";
+  }
+  EXPECT_EQ(w->currentPen.get(), owned[0].object);
+  EXPECT_EQ(w->currentBrush.get(), owned[1].object);
+  // Replacing the current pen frees the one it replaces.
+  ASSERT_EQ(show(invoke(draw_ReplaceCurrentPen, {num(PS_SOLID), num(1), num(RGB(9, 9, 9))})),
+            "L:T");
+  EXPECT_EQ(GetObjectType(owned[0].object), 0u);
+  EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {handleNumber(w->currentPen)})), "L:F");
+}
+
 // A 32 x 32 memory bitmap, white, for drawing checks.
 class MemoryCanvas {
  public:
