@@ -323,7 +323,12 @@ TEST_F(FieldFormTest, FieldsBeyondTheLimitRaiseTheBoundErrorBeforeTheScreenChang
   };
   paintScreen();
   const auto before = screen();
-  EXPECT_EQ(form(spec(client::kMaxFormFields + 1), {}), "");
+  // The form's result is the handler's substitute, as after the form's other errors.
+  rt::setErrorHandler([this](const rt::ErrorInfo& error) {
+    errors_.push_back(error);
+    return rt::ErrorOutcome{rt::ErrorOutcome::Default, rt::Value::text("substitute")};
+  });
+  EXPECT_EQ(form(spec(client::kMaxFormFields + 1), {}), "substitute");
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].genCode, rt::kGenBound);
   EXPECT_EQ(errors_[0].subCode, 1131);
