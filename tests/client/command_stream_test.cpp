@@ -7,7 +7,6 @@
 
 #include <array>
 
-#include "allocation_probe.h"
 #include "client/client_module.h"
 #include "client_fixture.h"
 #include "runtime/core/args.h"
@@ -18,11 +17,13 @@
 #include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"
+#include "tests/support/allocation_probe.h"
 
 namespace client_test {
 namespace {
 
 using client::state;
+using test_support::AllocationProbe;
 
 std::string deflated(const std::string& bytes) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
