@@ -12,6 +12,7 @@
 #include <winsock2.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -173,10 +174,8 @@ void failRead(Connection& c, ReadEnd end, int overrunCode) {
   }
 }
 
-size_t maxLengthArgument(const rt::Args& args, int i) {
-  const int n = args.integer(i);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
+// A maximum length; 0 (none) for anything but a positive number.
+size_t maxLengthArgument(const rt::Args& args, int i) { return args.clampedCount(i, SIZE_MAX); }
 
 // Sends on one connection: one send call, or until every byte is taken.
 rt::Value sendText(rt::Args& args, const char* operation, bool all) {
@@ -189,10 +188,9 @@ rt::Value sendText(rt::Args& args, const char* operation, bool all) {
   }
   c->clearError();
   std::string text = args.text(2);
-  if (args.given(3) && args[3].isNumber() && args.integer(3) >= 0 &&
-      static_cast<size_t>(args.integer(3)) < text.size()) {
-    text.resize(static_cast<size_t>(args.integer(3)));
-  }
+  // A negative count sends the whole text, as no count does.
+  if (args[3].isNumber() && args[3].asInteger() >= 0)
+    text.resize(args.clampedCount(3, text.size()));
   if (!c->connected) {
     // A socket whose connect failed may never become writable: fail at once
     // instead of waiting for it.

@@ -45,6 +45,10 @@ bool Args::flag(int i) const {
   return false;
 }
 
+size_t Args::clampedCount(int i, size_t cap) const {
+  return rt::clampedCount((*this)[i].asInteger(), cap);
+}
+
 uint32_t Args::handle(int i) const {
   return static_cast<uint32_t>(static_cast<uint64_t>((*this)[i].asInteger()));
 }
