@@ -1,6 +1,7 @@
 // Script numbers wider than 32 bits give the same answers in every build: counts at
-// and beyond 2^32 (a 32-bit size_t, int or long must not wrap them). The expected
-// answers are those of the 64-bit builds.
+// and beyond 2^32 (a 32-bit size_t, int or long must not wrap them), and integers
+// against doubles near 2^53 (the 32-bit build must not compare them in the x87
+// unit's 80-bit registers). The expected answers are those of the 64-bit builds.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -109,6 +110,50 @@ TEST_F(WideNumbersTest, CountsBeyond32BitsAnswerAsIn64Bits) {
   EXPECT_EQ(eval("FERROR()").asInteger(), 0);
   // The largest count the runtime reads, where one more would overflow.
   EXPECT_EQ(valueText(eval("PROCNAME(9223372036854775807)")), "C:");
+}
+
+// An integer against a double near 2^53: the integer converts to the nearest double
+// (9007199254740993 to 2^53) and the two compare as doubles, so each pair has one
+// order, whichever side it is on. MAX and MIN give the greater or the smaller
+// operand, the first one when they are equal.
+TEST_F(WideNumbersTest, IntegersAgainstDoublesNear2To53HaveOneOrderBothWays) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;  // of a against b
+  } cases[] = {
+      {"2^53", "9007199254740993", 0},     {"2^53", "9007199254740992", 0},
+      {"2^53 + 1", "9007199254740993", 0},  // 2^53 + 1 is no double: the sum is 2^53
+      {"2^53 + 2", "9007199254740993", 1}, {"2^53 - 1", "9007199254740993", -1},
+      {"9007199254740993 - 2^53", "0", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string a = c.a;
+    const std::string b = c.b;
+    const struct {
+      std::string expression;
+      bool expected;
+    } relations[] = {
+        {a + " < " + b, c.order < 0},   {b + " > " + a, c.order < 0},
+        {a + " > " + b, c.order > 0},   {b + " < " + a, c.order > 0},
+        {a + " = " + b, c.order == 0},  {b + " = " + a, c.order == 0},
+        {a + " == " + b, c.order == 0}, {b + " == " + a, c.order == 0},
+        {a + " <= " + b, c.order <= 0}, {b + " >= " + a, c.order <= 0},
+        {a + " != " + b, c.order != 0}, {b + " != " + a, c.order != 0},
+    };
+    for (const auto& r : relations) {
+      EXPECT_EQ(valueText(eval(r.expression)), r.expected ? "L:T" : "L:F") << r.expression;
+    }
+    const std::string greater = valueText(eval(c.order < 0 ? b : a));
+    const std::string greaterBA = valueText(eval(c.order > 0 ? a : b));
+    const std::string smaller = valueText(eval(c.order > 0 ? b : a));
+    const std::string smallerBA = valueText(eval(c.order < 0 ? a : b));
+    EXPECT_EQ(valueText(eval("MAX(" + a + ", " + b + ")")), greater) << a << ", " << b;
+    EXPECT_EQ(valueText(eval("MAX(" + b + ", " + a + ")")), greaterBA) << b << ", " << a;
+    EXPECT_EQ(valueText(eval("MIN(" + a + ", " + b + ")")), smaller) << a << ", " << b;
+    EXPECT_EQ(valueText(eval("MIN(" + b + ", " + a + ")")), smallerBA) << b << ", " << a;
+  }
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
