@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runtime/core/value.h"
 
@@ -67,6 +68,10 @@ class Args {
  private:
   std::span<CallArg> args_;
 };
+
+// The values of the arguments, a by-reference one read from its variable (for the
+// arguments of an error).
+std::vector<Value> argumentValues(std::span<const CallArg> args);
 
 using NativeFunction = Value (*)(Args& args);
 
