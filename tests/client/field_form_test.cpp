@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "allocation_probe.h"
 #include "client_fixture.h"
 #include "runtime/core/calls.h"
 #include "runtime/core/errors.h"
@@ -14,9 +13,12 @@
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/keys.h"
 #include "runtime/terminal/screen.h"
+#include "tests/support/allocation_probe.h"
 
 namespace client_test {
 namespace {
+
+using test_support::AllocationProbe;
 
 constexpr int kTab = 9, kEnter = 13, kCtrlW = 23, kEsc = 27;
 
