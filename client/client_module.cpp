@@ -28,30 +28,33 @@ void resetState() {
 
 std::vector<rt::FunctionDef> clientFunctions() {
   using namespace script;
+  // MAIN and TRMSERVESERVER run the program and its session, GETFORM waits for the
+  // user's entries, RESOLVEPARAMS shows an alert when it reads the configuration file.
   return {
-      {"MAIN", MAIN},
-      {"RESOLVEPARAMS", RESOLVEPARAMS},
-      {"WVTINITFONT", WVTINITFONT},
-      {"BUILDLOGIN", BUILDLOGIN},
-      {"TRMSERVESERVER", TRMSERVESERVER},
-      {"TRMRECEIVESERVER", TRMRECEIVESERVER},
-      {"WVT_TIMER", WVT_TIMER},
-      {"WVT_KEY", WVT_KEY},
-      {"STR2A", STR2A},
-      {"UIDEBUG", UIDEBUG},
-      {"UIXTOS", UIXTOS},
-      {"TRMXTOS", TRMXTOS},
-      {"GETFORM", GETFORM},
-      {"PLAYMUSIC", PLAYMUSIC},
-      {"SETCLOCK", SETCLOCK},
-      {"SETCLOCKINFO", SETCLOCKINFO},
-      {"DISPCLOCK", DISPCLOCK},
-      {"DBGTRACELOG", DBGTRACELOG},
-      {"OUTPUTDEBUGSTRING", OUTPUTDEBUGSTRING},
+      {"MAIN", MAIN, "(text?, text?, text?, text?, text?) -> int|nil"},
+      {"RESOLVEPARAMS", RESOLVEPARAMS, "(@text?, @text?, @text?, @text?, @text?) -> nil"},
+      {"WVTINITFONT", WVTINITFONT, "() -> nil"},
+      {"BUILDLOGIN", BUILDLOGIN, "(text?, text?) -> nil"},
+      {"TRMSERVESERVER", TRMSERVESERVER, "(connection, text, text) -> nil"},
+      {"TRMRECEIVESERVER", TRMRECEIVESERVER, "() -> int"},
+      {"WVT_TIMER", WVT_TIMER, "(timer) -> int"},
+      {"WVT_KEY", WVT_KEY, "(key) -> int"},
+      {"STR2A", STR2A, "(@text, text) -> array<text>"},
+      {"UIDEBUG", UIDEBUG, "(any?, ...) -> nil"},
+      {"UIXTOS", UIXTOS, "(any) -> text"},
+      {"TRMXTOS", TRMXTOS, "(any) -> text"},
+      {"GETFORM", GETFORM, "(text) -> text"},
+      {"PLAYMUSIC", PLAYMUSIC,
+       "(\"THUD\"|\"WAITON\"|\"WAITOFF\"|\"CHARGE\"|\"NANNYBOO\"|\"BADKEY\"|text?) -> nil"},
+      {"SETCLOCK", SETCLOCK, "(logical?) -> logical"},
+      {"SETCLOCKINFO", SETCLOCKINFO, "(text?) -> array"},
+      {"DISPCLOCK", DISPCLOCK, "() -> nil"},
+      {"DBGTRACELOG", DBGTRACELOG, "(text, text) -> logical"},
+      {"OUTPUTDEBUGSTRING", OUTPUTDEBUGSTRING, "(text) -> nil"},
       // Private to the module: listed for call stacks, never found by name.
-      {"TRMFETCHCOMMAND", TRMFETCHCOMMAND, false},
-      {"TRMRECEIVEALINE", TRMRECEIVEALINE, false},
-      {"EXEFILEPATH", EXEFILEPATH, false},
+      {"TRMFETCHCOMMAND", TRMFETCHCOMMAND, nullptr, false},
+      {"TRMRECEIVEALINE", TRMRECEIVEALINE, nullptr, false},
+      {"EXEFILEPATH", EXEFILEPATH, nullptr, false},
   };
 }
 

@@ -499,19 +499,22 @@ rt::Value INETCLOSE(rt::Args& args) {
   return rt::Value::integer(result);
 }
 
+// A read waits for its bytes as long as the connection's time-out says (-1: without
+// limit); the byte count comes back through the argument passed by reference.
 constexpr std::array<rt::FunctionDef, 12> kConnectionFunctions{{
-    {"INETINIT", INETINIT},
-    {"INETCLEANUP", INETCLEANUP},
-    {"INETCONNECT", INETCONNECT},
-    {"INETERRORCODE", INETERRORCODE},
-    {"INETERRORDESC", INETERRORDESC},
-    {"INETSETTIMEOUT", INETSETTIMEOUT},
-    {"INETDATAREADY", INETDATAREADY},
-    {"INETRECVLINE", INETRECVLINE},
-    {"INETRECVENDBLOCK", INETRECVENDBLOCK},
-    {"INETSEND", INETSEND},
-    {"INETSENDALL", INETSENDALL},
-    {"INETCLOSE", INETCLOSE},
+    {"INETINIT", INETINIT, "() -> nil"},
+    {"INETCLEANUP", INETCLEANUP, "() -> nil"},
+    {"INETCONNECT", INETCONNECT, "(text, int[1..65535]) -> connection"},
+    {"INETERRORCODE", INETERRORCODE, "(connection) -> int"},
+    {"INETERRORDESC", INETERRORDESC, "(connection) -> text"},
+    {"INETSETTIMEOUT", INETSETTIMEOUT, "(connection, int[-1..10000]?) -> int"},
+    {"INETDATAREADY", INETDATAREADY, "(connection, int?) -> int|logical"},
+    {"INETRECVLINE", INETRECVLINE, "(connection, @int?, count?) -> text|nil|int"},
+    {"INETRECVENDBLOCK", INETRECVENDBLOCK,
+     "(connection, text|array<text>?, @int?, count?) -> text"},
+    {"INETSEND", INETSEND, "(connection, text, count?) -> int"},
+    {"INETSENDALL", INETSENDALL, "(connection, text, count?) -> int"},
+    {"INETCLOSE", INETCLOSE, "(connection) -> int"},
 }};
 
 }  // namespace

@@ -84,7 +84,7 @@ void buildLetterTable(uint8_t* table, const char* fromName, const char* toName) 
 bool wvt_RegisterDriver() {
   if (!rt::registerDriver(driverRecord)) return false;
   // BS_GT_WVG_DEFAULT in the symbol table is what makes the terminal layer choose "WVG".
-  rt::registerModule("WVG", {{"BS_GT_WVG_DEFAULT", defaultDriverMarker, true}});
+  rt::registerModule("WVG", {{"BS_GT_WVG_DEFAULT", defaultDriverMarker, "() -> nil"}});
   return true;
 }
 

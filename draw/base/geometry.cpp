@@ -160,11 +160,11 @@ void draw_StoreSize(const SIZE& s, const rt::Value& array) { storeInto(array, {s
 namespace {
 
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVT_GETPAINTRECT", WVT_GETPAINTRECT},
-    {"WVT_GETXYFROMROWCOL", WVT_GETXYFROMROWCOL},
-    {"WVT_CLIENTTOSCREEN", WVT_CLIENTTOSCREEN},
-    {"WVT_GETFONTINFO", WVT_GETFONTINFO},
-    {"WIN_AND", WIN_AND},
+    {"WVT_GETPAINTRECT", WVT_GETPAINTRECT, "() -> array<int>[4]"},
+    {"WVT_GETXYFROMROWCOL", WVT_GETXYFROMROWCOL, "(int[0..24], int[0..79]) -> array<int>[2]"},
+    {"WVT_CLIENTTOSCREEN", WVT_CLIENTTOSCREEN, "(int[0..24], int[0..79]) -> array<int>[2]"},
+    {"WVT_GETFONTINFO", WVT_GETFONTINFO, "() -> array[7]"},
+    {"WIN_AND", WIN_AND, "(int, int) -> int"},
 };
 
 }  // namespace

@@ -263,14 +263,17 @@ Value WVTPAINTOBJECTS(rt::Args&) {
 
 namespace {
 
+// The ids of lists and of objects compare with "==", which refuses two values of
+// different types: the registry's first list has the id "", so list ids are texts
+// (or NIL), and the objects of one list keep one type of id.
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVTSETPAINT", WVTSETPAINT},
-    {"SETPAINT", SETPAINT},
-    {"GETPAINT", GETPAINT},
-    {"DELPAINT", DELPAINT},
-    {"PURGEPAINT", PURGEPAINT},
-    {"INSERTPAINT", INSERTPAINT},
-    {"WVTPAINTOBJECTS", WVTPAINTOBJECTS},
+    {"WVTSETPAINT", WVTSETPAINT, "(paintlist?) -> paintlist"},
+    {"SETPAINT", SETPAINT, "(text?, text, block, array<int>?) -> block|nil"},
+    {"GETPAINT", GETPAINT, "(text?) -> paintlist"},
+    {"DELPAINT", DELPAINT, "(text?, text) -> block|nil"},
+    {"PURGEPAINT", PURGEPAINT, "(text?, logical?) -> paintentry|nil"},
+    {"INSERTPAINT", INSERTPAINT, "(text?, paintentry, logical?) -> nil"},
+    {"WVTPAINTOBJECTS", WVTPAINTOBJECTS, "() -> int"},
 };
 
 }  // namespace

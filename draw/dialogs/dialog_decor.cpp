@@ -79,9 +79,10 @@ Value WIN_SETMENU(Args& a) {
 }
 
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVT_DLGSETICON", WVT_DLGSETICON},
-    {"WIN_SETTIMER", WIN_SETTIMER},
-    {"WIN_SETMENU", WIN_SETMENU},
+    // The icon: a resource number of the program, or an icon file's name.
+    {"WVT_DLGSETICON", WVT_DLGSETICON, "(dialog|window, int|text) -> icon|nil"},
+    {"WIN_SETTIMER", WIN_SETTIMER, "(dialog|window, timer, count) -> logical"},
+    {"WIN_SETMENU", WIN_SETMENU, "(dialog|window, menu) -> nil"},
 };
 
 }  // namespace

@@ -73,8 +73,12 @@ Value WVT_DIALOGBOX(Args& a) {
 }
 
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVT_CREATEDIALOG", WVT_CREATEDIALOG},
-    {"WVT_DIALOGBOX", WVT_DIALOGBOX},
+    // The dialog: a template, a resource name or a resource number.
+    {"WVT_CREATEDIALOG", WVT_CREATEDIALOG,
+     "(template|text|int, logical?, funcname|block?, int|text?, count?, menu?) -> dialog"},
+    // Modal: returns when the dialog closes (1 after OK, 2 after Cancel).
+    {"WVT_DIALOGBOX", WVT_DIALOGBOX,
+     "(template|text|int, funcname|block?, window|dialog?) -> int[-1..2]"},
 };
 
 }  // namespace

@@ -24,9 +24,9 @@ rt::Value WIN_GETDIALOGBASEUNITS(rt::Args&) {
 namespace {
 
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WIN_LOWORD", WIN_LOWORD},
-    {"WIN_HIWORD", WIN_HIWORD},
-    {"WIN_GETDIALOGBASEUNITS", WIN_GETDIALOGBASEUNITS},
+    {"WIN_LOWORD", WIN_LOWORD, "(int) -> count"},
+    {"WIN_HIWORD", WIN_HIWORD, "(int) -> count"},
+    {"WIN_GETDIALOGBASEUNITS", WIN_GETDIALOGBASEUNITS, "() -> int"},
 };
 
 }  // namespace

@@ -66,9 +66,14 @@ Value WVT_GETSAVEFILENAME(Args& a) {
   return callCore("WVT__GETSAVEFILENAME", a, CallArg(a[2]), filter);
 }
 
+// Both run a modal dialog: they return when the user closes it. The filter index
+// comes back through argument 8.
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVT_GETOPENFILENAME", WVT_GETOPENFILENAME},
-    {"WVT_GETSAVEFILENAME", WVT_GETSAVEFILENAME},
+    {"WVT_GETOPENFILENAME", WVT_GETOPENFILENAME,
+     "(window|dialog?, text?, text?, array<array<text>[2]>?, int?, text?, text?, @count?) -> "
+     "text|array<text>"},
+    {"WVT_GETSAVEFILENAME", WVT_GETSAVEFILENAME,
+     "(window|dialog?, text?, text?, array<array<text>[2]>?, int?, text?, text?, @count?) -> text"},
 };
 
 }  // namespace

@@ -83,9 +83,12 @@ Value runFileDialog(Args& a, Dialog kind) {
 Value WVT__GETOPENFILENAME(Args& a) { return runFileDialog(a, Dialog::Open); }
 Value WVT__GETSAVEFILENAME(Args& a) { return runFileDialog(a, Dialog::Save); }
 
+// Both run a modal dialog: they return when the user closes it.
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVT__GETOPENFILENAME", WVT__GETOPENFILENAME},
-    {"WVT__GETSAVEFILENAME", WVT__GETSAVEFILENAME},
+    {"WVT__GETOPENFILENAME", WVT__GETOPENFILENAME,
+     "(window|dialog?, @text?, text?, text?, int?, text?, text?, @count?) -> text"},
+    {"WVT__GETSAVEFILENAME", WVT__GETSAVEFILENAME,
+     "(window|dialog?, text?, text?, text?, int?, text?, text?, @count?) -> text"},
 };
 
 }  // namespace

@@ -162,9 +162,16 @@ Value WVT__MAKEDLGTEMPLATE(Args& a) {
 }
 
 constexpr rt::FunctionDef kFunctions[] = {
-    {"WVT_MAKEDLGTEMPLATE", WVT_MAKEDLGTEMPLATE},
-    {"WVT_ADDDLGITEM", WVT_ADDDLGITEM},
-    {"WVT__MAKEDLGTEMPLATE", WVT__MAKEDLGTEMPLATE},
+    // Rows, columns and sizes in cells; the offsets are pixels.
+    {"WVT_MAKEDLGTEMPLATE", WVT_MAKEDLGTEMPLATE,
+     "(number[0..24]?, number[0..79]?, number[1..25], number[1..80], array<number>?, text?, int?, "
+     "text?, count[6..36]?, count[0..1000]?, logical?, int?, int?) -> template"},
+    {"WVT_ADDDLGITEM", WVT_ADDDLGITEM,
+     "(template, number[0..24], number[0..79], number[1..25], number[1..80], array<number>?, "
+     "int[1..65535], text|int[128..133], int?, text|int?, int?, int?) -> template"},
+    {"WVT__MAKEDLGTEMPLATE", WVT__MAKEDLGTEMPLATE,
+     "(array?, array?, array?, array?, array?, array?, array?, array?, array?, array?, array?, "
+     "any?) -> dlgbytes"},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ void registerModule(const char* module, std::span<const FunctionDef> functions) 
     f.module = module ? module : "";
     f.native = def.native;
     f.isPublic = def.isPublic;
+    f.signature = def.signature;
     detail::indexFunction(f);
   }
 }

@@ -17,11 +17,16 @@ struct Function {
   std::string module;  // the registering module, for call stacks
   NativeFunction native = nullptr;
   bool isPublic = true;
+  const char* signature = nullptr;  // the registration's signature (signature.h)
 };
 
+// A registration. A public function declares its signature (runtime/core/signature.h)
+// beside its name: what it reads from each argument and what it returns; a private one
+// needs none.
 struct FunctionDef {
   const char* name;
   NativeFunction native;
+  const char* signature = nullptr;
   bool isPublic = true;  // false: private to its module, not reachable by name
 };
 

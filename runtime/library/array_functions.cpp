@@ -187,8 +187,14 @@ Value fnAIns(Args& args) {
 }
 
 constexpr FunctionDef kFunctions[] = {
-    {"ARRAY", fnArray}, {"AADD", fnAAdd},   {"ASIZE", fnASize}, {"ACLONE", fnAClone},
-    {"ASCAN", fnAScan}, {"AEVAL", fnAEval}, {"ADEL", fnADel},   {"AINS", fnAIns},
+    {"ARRAY", fnArray, "(count, ...) -> array"},
+    {"AADD", fnAAdd, "(array, any) -> any"},
+    {"ASIZE", fnASize, "(array, count) -> array"},
+    {"ACLONE", fnAClone, "(array) -> array"},
+    {"ASCAN", fnAScan, "(array, any, index?, count?) -> count"},
+    {"AEVAL", fnAEval, "(array, block, index?, count?) -> array"},
+    {"ADEL", fnADel, "(array, index) -> array"},
+    {"AINS", fnAIns, "(array, index) -> array"},
 };
 
 }  // namespace

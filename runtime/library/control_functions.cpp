@@ -41,8 +41,9 @@ Value fnProcLine(Args& args) {
 }
 
 constexpr FunctionDef kFunctions[] = {
-    {"BREAK", fnBreak},           {"__QUIT", fnQuit},       {"QUIT", fnQuit},
-    {"ERRORLEVEL", fnErrorLevel}, {"PROCNAME", fnProcName}, {"PROCLINE", fnProcLine},
+    {"BREAK", fnBreak, "(any?) -> noreturn"},     {"__QUIT", fnQuit, "() -> noreturn"},
+    {"QUIT", fnQuit, "() -> noreturn"},           {"ERRORLEVEL", fnErrorLevel, "(int?) -> int"},
+    {"PROCNAME", fnProcName, "(count?) -> text"}, {"PROCLINE", fnProcLine, "(count?) -> count"},
 };
 
 }  // namespace

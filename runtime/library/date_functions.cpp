@@ -62,9 +62,11 @@ Value fnMonth(Args& args) { return datePart(args, "MONTH", &CivilDate::month); }
 Value fnYear(Args& args) { return datePart(args, "YEAR", &CivilDate::year); }
 
 constexpr FunctionDef kFunctions[] = {
-    {"DATE", fnDate},   {"TIME", fnTime}, {"SECONDS", fnSeconds}, {"CTOD", fnCtod},
-    {"DTOC", fnDtoc},   {"DTOS", fnDtos}, {"STOD", fnStod},       {"DAY", fnDay},
-    {"MONTH", fnMonth}, {"YEAR", fnYear},
+    {"DATE", fnDate, "() -> date"},         {"TIME", fnTime, "() -> text"},
+    {"SECONDS", fnSeconds, "() -> number"}, {"CTOD", fnCtod, "(text) -> date"},
+    {"DTOC", fnDtoc, "(date) -> text"},     {"DTOS", fnDtos, "(date) -> text"},
+    {"STOD", fnStod, "(text?) -> date"},    {"DAY", fnDay, "(date) -> count"},
+    {"MONTH", fnMonth, "(date) -> count"},  {"YEAR", fnYear, "(date) -> count"},
 };
 
 }  // namespace

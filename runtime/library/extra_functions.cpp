@@ -70,9 +70,9 @@ Value fnCharMix(Args& args) {
 }
 
 constexpr FunctionDef kFunctions[] = {
-    {"BS_ATOKENS", fnATokens},
-    {"BS_UNCOMPRESS", fnUncompress},
-    {"CHARMIX", fnCharMix},
+    {"BS_ATOKENS", fnATokens, "(text, text?) -> array<text>"},
+    {"BS_UNCOMPRESS", fnUncompress, "(text, count?) -> text|nil"},
+    {"CHARMIX", fnCharMix, "(text, text?) -> text"},
 };
 
 }  // namespace

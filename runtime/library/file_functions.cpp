@@ -223,9 +223,15 @@ Value fnFClose(Args& args) {
 Value fnFError(Args&) { return Value::integer(files().lastError); }
 
 constexpr FunctionDef kFunctions[] = {
-    {"GETENV", fnGetEnv}, {"FILE", fnFile},       {"MEMOREAD", fnMemoRead},
-    {"FOPEN", fnFOpen},   {"FCREATE", fnFCreate}, {"FWRITE", fnFWrite},
-    {"FSEEK", fnFSeek},   {"FCLOSE", fnFClose},   {"FERROR", fnFError},
+    {"GETENV", fnGetEnv, "(text) -> text"},
+    {"FILE", fnFile, "(text) -> logical"},
+    {"MEMOREAD", fnMemoRead, "(text) -> text"},
+    {"FOPEN", fnFOpen, "(text, int[0..2]?) -> file"},
+    {"FCREATE", fnFCreate, "(text, int?) -> file"},
+    {"FWRITE", fnFWrite, "(file, text, count?) -> count"},
+    {"FSEEK", fnFSeek, "(file, int, int[0..2]?) -> int"},
+    {"FCLOSE", fnFClose, "(file) -> logical"},
+    {"FERROR", fnFError, "() -> int"},
 };
 
 }  // namespace

@@ -118,8 +118,15 @@ Value fnMod(Args& args) {
 }
 
 constexpr FunctionDef kFunctions[] = {
-    {"VAL", fnVal}, {"STR", fnStr}, {"INT", fnInt}, {"ROUND", fnRound},
-    {"ABS", fnAbs}, {"MIN", fnMin}, {"MAX", fnMax}, {"MOD", fnMod},
+    {"VAL", fnVal, "(text) -> number"},
+    {"STR", fnStr, "(number, count?, count?) -> text"},
+    {"INT", fnInt, "(number) -> int"},
+    {"ROUND", fnRound, "(number, int) -> number"},
+    {"ABS", fnAbs, "(number) -> number"},
+    // Also two dates or two logicals, of one type: the notation says only one pairing.
+    {"MIN", fnMin, "(number, number) -> number"},
+    {"MAX", fnMax, "(number, number) -> number"},
+    {"MOD", fnMod, "(number, number) -> number"},
 };
 
 }  // namespace

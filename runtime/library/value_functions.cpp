@@ -85,10 +85,10 @@ Value fnType(Args& args) {
 }
 
 constexpr FunctionDef kFunctions[] = {
-    {"VALTYPE", fnValType},
-    {"EMPTY", fnEmpty},
-    {"EVAL", fnEval},
-    {"TYPE", fnType},
+    {"VALTYPE", fnValType, "(any) -> char"},
+    {"EMPTY", fnEmpty, "(any) -> logical"},
+    {"EVAL", fnEval, "(block, any?, ...) -> any"},
+    {"TYPE", fnType, "(text) -> text"},
 };
 
 }  // namespace

@@ -61,9 +61,16 @@ Value fnSetCancel(Args& a) {
 
 std::vector<FunctionDef> keyFunctions() {
   return {
-      {"INKEY", fnInkey},       {"LASTKEY", fnLastKey},     {"NEXTKEY", fnNextKey},
-      {"KEYBOARD", fnKeyboard}, {"__KEYBOARD", fnKeyboard}, {"ALERT", fnAlert},
-      {"TONE", fnTone},         {"SETCANCEL", fnSetCancel},
+      // INKEY(0) and ALERT wait for a person; TONE holds the caller for its duration
+      // in ticks of 1/18.2 s.
+      {"INKEY", fnInkey, "(number?, int?) -> key"},
+      {"LASTKEY", fnLastKey, "() -> key"},
+      {"NEXTKEY", fnNextKey, "() -> key"},
+      {"KEYBOARD", fnKeyboard, "(text?) -> nil"},
+      {"__KEYBOARD", fnKeyboard, "(text?) -> nil"},
+      {"ALERT", fnAlert, "(text, array<text>?, colour?) -> count"},
+      {"TONE", fnTone, "(number[37..32767], number[0..18]) -> nil"},
+      {"SETCANCEL", fnSetCancel, "(logical?) -> logical"},
   };
 }
 

@@ -140,13 +140,32 @@ std::string displayText(const Value& v) {
 
 std::vector<FunctionDef> screenFunctions() {
   return {
-      {"SETPOS", fnSetPos},         {"ROW", fnRow},         {"COL", fnCol},
-      {"MAXROW", fnMaxRow},         {"MAXCOL", fnMaxCol},   {"SETCURSOR", fnSetCursor},
-      {"SETCOLOR", fnSetColor},     {"DEVPOS", fnSetPos},   {"DEVOUT", fnDevOut},
-      {"DISPOUTAT", fnDispOutAt},   {"QOUT", fnQOut},       {"CLS", fnCls},
-      {"SCROLL", fnScroll},         {"DISPBOX", fnDispBox}, {"SAVESCREEN", fnSaveScreen},
-      {"RESTSCREEN", fnRestScreen}, {"SETMODE", fnSetMode}, {"SETBLINK", fnSetBlink},
-      {"DISPBEGIN", fnDispBegin},   {"DISPEND", fnDispEnd},
+      // Rows and columns: the ranges are those of the program's 25 by 80 screen.
+      {"SETPOS", fnSetPos, "(int[0..24], int[0..79]) -> nil"},
+      {"ROW", fnRow, "() -> int"},
+      {"COL", fnCol, "() -> int"},
+      {"MAXROW", fnMaxRow, "() -> int"},
+      {"MAXCOL", fnMaxCol, "() -> int"},
+      {"SETCURSOR", fnSetCursor, "(int[0..4]?) -> int"},
+      {"SETCOLOR", fnSetColor, "(colour?) -> colour"},
+      {"DEVPOS", fnSetPos, "(int[0..24], int[0..79]) -> nil"},
+      {"DEVOUT", fnDevOut, "(any, colour|int[0..255]?) -> nil"},
+      {"DISPOUTAT", fnDispOutAt, "(int[0..24], int[0..79], any, colour|int[0..255]?) -> nil"},
+      {"QOUT", fnQOut, "(any?, ...) -> nil"},
+      {"CLS", fnCls, "() -> nil"},
+      {"SCROLL", fnScroll,
+       "(int[0..24]?, int[0..79]?, int[0..24]?, int[0..79]?, int[-25..25]?, int[-80..80]?) -> nil"},
+      {"DISPBOX", fnDispBox,
+       "(int[0..24], int[0..79], int[0..24], int[0..79], text|int[1..2]?, colour|int[0..255]?) -> "
+       "nil"},
+      {"SAVESCREEN", fnSaveScreen,
+       "(int[0..24]?, int[0..79]?, int[0..24]?, int[0..79]?) -> screen"},
+      {"RESTSCREEN", fnRestScreen,
+       "(int[0..24]?, int[0..79]?, int[0..24]?, int[0..79]?, screen) -> nil"},
+      {"SETMODE", fnSetMode, "(count[1..100], count[1..300]) -> logical"},
+      {"SETBLINK", fnSetBlink, "(logical?) -> logical"},
+      {"DISPBEGIN", fnDispBegin, "() -> nil"},
+      {"DISPEND", fnDispEnd, "() -> nil"},
   };
 }
 

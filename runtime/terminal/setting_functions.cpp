@@ -126,10 +126,10 @@ Value fnSetTermCp(Args& a) {
 
 std::vector<FunctionDef> settingFunctions() {
   return {
-      {"SET", fnSet},
-      {"BS_GTINFO", fnGtInfo},
-      {"BS_CDPSELECT", fnCdpSelect},
-      {"BS_SETTERMCP", fnSetTermCp},
+      {"SET", fnSet, "(int[1..30], any?) -> any"},
+      {"BS_GTINFO", fnGtInfo, "(property, any?, any?) -> any"},
+      {"BS_CDPSELECT", fnCdpSelect, "(text?) -> text"},
+      {"BS_SETTERMCP", fnSetTermCp, "(text, text?, logical?) -> nil"},
   };
 }
 

@@ -48,7 +48,7 @@ class MachineTest : public CoreTest {
     registerModule("tests", {{"T_RECORD", recordStack},
                              {"T_OUTER", callRecorder},
                              {"T_SETREF", setFirstByRef},
-                             {"T_PRIVATE", privateHelper, false},
+                             {"T_PRIVATE", privateHelper, nullptr, false},
                              {"T_ARGERR", raiseArgumentError},
                              {"T_SUM", sumArgs},
                              {"MAIN", sumArgs}});
