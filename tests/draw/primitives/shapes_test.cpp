@@ -352,7 +352,9 @@ TEST_F(ShapesTest, TextCentredInARectangle) {
   DeleteDC(reference);
   ASSERT_GE(want.first, 0);
   EXPECT_EQ(got, want) << "the same ink as text centred on x 20";
-  EXPECT_EQ(GetCurrentObject(record()->windowDc, OBJ_FONT), fontHandle) << "the font stays";
+  // The system gives the handle zero-extended, the script number sign-extended it.
+  EXPECT_TRUE(draw_SameHandle(GetCurrentObject(record()->windowDc, OBJ_FONT), fontHandle))
+      << "the font stays";
   SelectObject(record()->windowDc, GetStockObject(SYSTEM_FONT));
   DeleteObject(fontHandle);
 }
