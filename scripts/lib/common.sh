@@ -373,7 +373,8 @@ zemra_run_emulated_programs() {
     zemra_start_wineserver_only
     zemra_hold_desktop "$build/tests/testbed/testbed_desktop_hold.exe"
     python3 "$ZEMRA_ROOT/scripts/lib/run_programs.py" "$build/test_programs.txt" \
-      --loader "$ZEMRA_WINE" --logs "$log" --jobs "$jobs" 2>&1 | tee "$log.out"
+      --loader "$ZEMRA_WINE" --logs "$log" --jobs "$jobs" \
+      --exclude "$ZEMRA_ROOT/tests/emulated_exclusions.txt" 2>&1 | tee "$log.out"
     exit "${PIPESTATUS[0]}"
   )
   rc=$?

@@ -2,6 +2,7 @@
 """Runs a build's Windows test programs, each once and whole, several at a time.
 
     run_programs.py LIST --loader WINE --logs DIR [--jobs N] [--timeout SECONDS]
+                    [--exclude FILE]
 
 LIST is the build's test_programs.txt (cmake/testing.cmake, zemra_write_test_programs):
 one program a line, its kind ("gtest" or "plain"), its file and its arguments,
@@ -16,6 +17,10 @@ that printed OK passed, each that printed FAILED failed, and the test that was r
 when it ended failed (or one failure for the program, when none was). A plain program is
 one test, passed when it exits 0. Prints a line per program and, last, the totals as
 "programs=N passed=P failed=F skipped=S"; exits 1 when anything failed.
+
+The exclusions FILE names tests that are not run this way, one a line: the program's
+name (without .exe), a tab, a GoogleTest filter pattern, a tab, and why; "#" starts a
+comment. Each excluded test is named with its reason in the output, every run.
 """
 
 import argparse
@@ -58,6 +63,21 @@ def read_list(path):
                 raise ValueError(f"{path}:{number}: not a test program line: {line!r}")
             programs.append((fields[0], fields[1], fields[2:]))
     return programs
+
+
+def read_exclusions(path):
+    """{program name: [(pattern, reason)]} from an exclusions file."""
+    exclusions = {}
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.split("#", 1)[0].rstrip()
+            if not line:
+                continue
+            fields = line.split("\t")
+            if len(fields) != 3 or not all(field.strip() for field in fields):
+                raise ValueError(f"{path}:{number}: not PROGRAM<tab>PATTERN<tab>REASON: {line!r}")
+            exclusions.setdefault(fields[0], []).append((fields[1], fields[2]))
+    return exclusions
 
 
 def counts_from_xml(path):
@@ -128,7 +148,7 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def run_one(kind, program, arguments, loader, logs, timeout, environment):
+def run_one(kind, program, arguments, loader, logs, timeout, environment, excluded=()):
     name = os.path.splitext(os.path.basename(program))[0]
     log = os.path.join(logs, name + ".log")
     xml_path = os.path.join(logs, name + ".xml")
@@ -139,6 +159,8 @@ def run_one(kind, program, arguments, loader, logs, timeout, environment):
         # As a Windows path: a Unix one, which Wine takes for program and folder names,
         # gives no report.
         command.append("--gtest_output=xml:" + windows_path(xml_path))
+        if excluded:
+            command.append("--gtest_filter=-" + ":".join(pattern for pattern, _ in excluded))
     started = time.monotonic()
     timed_out = False
     with open(log, "wb") as out:
@@ -173,13 +195,19 @@ def main(argv=None):
     parser.add_argument("--logs", required=True)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--timeout", type=float, default=1800)
+    parser.add_argument("--exclude", help="tests not run this way, and why")
     args = parser.parse_args(argv)
     programs = read_list(args.list)
+    exclusions = read_exclusions(args.exclude) if args.exclude else {}
+    for name, entries in sorted(exclusions.items()):
+        for pattern, reason in entries:
+            print(f"not run here: {name} {pattern}: {reason}", flush=True)
     os.makedirs(args.logs, exist_ok=True)
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [pool.submit(run_one, kind, program, arguments, args.loader, args.logs,
-                               args.timeout, dict(os.environ))
+                               args.timeout, dict(os.environ),
+                               exclusions.get(os.path.splitext(os.path.basename(program))[0], ()))
                    for kind, program, arguments in programs]
         for future in concurrent.futures.as_completed(futures):
             result = future.result()

@@ -107,6 +107,29 @@ class RunProgramsTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assertEqual(run.stdout.splitlines()[-1], "programs=1 passed=1 failed=0 skipped=0")
 
+    def test_excluded_tests_are_filtered_out_and_said(self):
+        path = os.path.join(self.work.name, "filtered.exe")
+        with open(path, "w") as f:
+            f.write(WINDOWS_REPORT_PATH + 'echo "$2" >"$0.args"\n'
+                    'cat >"$REPORT" <<"EOF"\n<testsuites/>\nEOF\n')
+        with open(self.list, "w") as f:
+            f.write(f"gtest\t{path}\n")
+        exclude = os.path.join(self.work.name, "exclusions.txt")
+        with open(exclude, "w") as f:
+            f.write("# a comment\nfiltered\tSuite.One\tbecause\nfiltered\tOther.*\tand this\n"
+                    "another\tX.Y\tnot this program's\n")
+        run = subprocess.run([sys.executable, RUNNER, self.list, "--loader", "/bin/sh",
+                              "--logs", os.path.join(self.work.name, "logs"), "--exclude", exclude],
+                             capture_output=True, text=True, timeout=60)
+        with open(path + ".args") as f:
+            self.assertEqual(f.read().strip(), "--gtest_filter=-Suite.One:Other.*")
+        self.assertIn("not run here: filtered Suite.One: because", run.stdout)
+        self.assertIn("not run here: filtered Other.*: and this", run.stdout)
+        with open(exclude, "w") as f:
+            f.write("filtered\tSuite.One\n")
+        with self.assertRaises(ValueError):
+            run_programs.read_exclusions(exclude)
+
     def test_a_list_line_that_is_not_a_program_is_refused(self):
         with open(self.list, "w") as f:
             f.write("gtest\n")
