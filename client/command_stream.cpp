@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "client/client_module.h"
 #include "client/trace_output.h"
@@ -44,7 +45,12 @@ void applyCursor(std::string_view payload) {
 // The payload is the body of a code block with one parameter `v`. A BREAK ends the
 // evaluation quietly; every other error goes to the error handler.
 void evaluateCodeBlock(std::string_view payload) {
-  const std::string text = "{|v| " + std::string(payload) + "}";
+  // One copy of the payload, made at its size: the text of a long payload is the
+  // client's largest request for memory.
+  static constexpr std::string_view kHead = "{|v| ";
+  std::string text;
+  text.reserve(kHead.size() + payload.size() + 1);
+  text.append(kHead).append(payload).append("}");
   rt::breakSequence([&text] {
     const rt::Value block = rt::compileBlock(text);
     if (block.isBlock()) rt::evaluate(block);
@@ -231,6 +237,25 @@ void applyBlock(std::string_view block) {
   // What is left of the block is dropped.
 }
 
+namespace {
+
+// The most bytes a block read takes: the block comes back as a script text, which
+// the runtime's text limit bounds (64 MB), and its end marker comes with it. Real
+// blocks are far shorter: a screen region of the largest screen (2^20 cells) is two
+// compressed planes of about 1 MB each, and code blocks are short texts. A longer
+// block, or one that memory cannot hold, is read up to its end marker and dropped,
+// so the next block is read whole; nothing of it has been applied.
+int64_t blockReadLimit() {
+  return static_cast<int64_t>(rt::limits().maxTextLength + kBlockEndMarker.size());
+}
+
+void traceDroppedBlock(const char* why) {
+  traceValues(
+      {rt::Value::text("ZemraClient - ReceiveServer : block dropped"), rt::Value::text(why)});
+}
+
+}  // namespace
+
 namespace script {
 
 rt::Value TRMRECEIVESERVER(rt::Args&) {
@@ -246,18 +271,30 @@ rt::Value TRMRECEIVESERVER(rt::Args&) {
 
   callScript("INETSETTIMEOUT", {connection, rt::Value::integer(10)});
   rt::Value count;
-  std::array<rt::CallArg, 3> readArgs{rt::CallArg(connection),
-                                      rt::CallArg(rt::Value::text(kBlockEndMarker)),
-                                      rt::CallArg::byRef(count)};
+  std::array<rt::CallArg, 4> readArgs{
+      rt::CallArg(connection), rt::CallArg(rt::Value::text(kBlockEndMarker)),
+      rt::CallArg::byRef(count), rt::CallArg(rt::Value::integer(blockReadLimit()))};
   const rt::Value block = rt::callByName("INETRECVENDBLOCK", readArgs);
   callScript("INETSETTIMEOUT", {connection, rt::Value::integer(-1)});
 
+  if (count.asInteger() == -2 &&
+      callScript("INETERRORDESC", {connection}).asText() == "Buffer overrun") {
+    traceDroppedBlock("Buffer overrun");
+    return rt::Value::integer(0);
+  }
   // A block cut off by the wait, a close or an error comes back empty: dropped whole.
   if (count.asInteger() <= 0 || !block.isText() || isBlankText(block.asText())) {
     return rt::Value::integer(0);
   }
   s.bytesReceived += count.asInteger();
-  applyBlock(block.asText());
+  // The commands of a block that the client cannot copy for its code blocks (or
+  // compile) are dropped from there on; the commands before them stay applied. A
+  // code block's own requests fail as its run-time errors instead.
+  try {
+    applyBlock(block.asText());
+  } catch (const std::bad_alloc&) {
+    traceDroppedBlock("Memory low");
+  }
   return rt::Value::integer(0);
 }
 

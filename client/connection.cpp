@@ -11,10 +11,14 @@
 
 #include <winsock2.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/core/args.h"
@@ -149,6 +153,64 @@ ReadEnd readBytes(Connection& c, size_t maxLength, Take take) {
   }
 }
 
+// The bytes of a block as they arrive, and the end marker among them: a marker ends
+// the block only with at least one byte before it, and the byte that completes it is
+// not held. Once dropped, the block holds only as many of its last bytes as a marker
+// needs to be found.
+class BlockBytes {
+ public:
+  explicit BlockBytes(const std::vector<std::string>& markers) : markers_(markers) {
+    for (const std::string& marker : markers) keep_ = std::max(keep_, marker.size() - 1);
+  }
+
+  // Whether b completes a marker; counts b otherwise.
+  bool endsWith(char b) {
+    for (const std::string& marker : markers_) {
+      const size_t before = marker.size() - 1;
+      if (b == marker.back() && taken_ >= marker.size() &&
+          std::string_view(held_).substr(held_.size() - before) ==
+              std::string_view(marker).substr(0, before)) {
+        markerLength_ = marker.size();
+        return true;
+      }
+    }
+    ++taken_;
+    return false;
+  }
+  void hold(char b) {
+    if (!dropping_) {
+      try {
+        held_.push_back(b);
+        return;
+      } catch (const std::bad_alloc&) {
+        drop();
+      }
+    }
+    held_.push_back(b);
+    if (held_.size() > 2 * keep_) held_.erase(0, held_.size() - keep_);
+  }
+  void drop() {
+    dropping_ = true;
+    std::string last = held_.substr(held_.size() - std::min(held_.size(), keep_));
+    held_.swap(last);  // the block's memory goes with `last`
+  }
+  bool dropping() const { return dropping_; }
+  size_t taken() const { return taken_; }  // the bytes before the next one
+  // The block without its marker, once it ended.
+  std::string take() {
+    held_.resize(held_.size() - (markerLength_ - 1));
+    return std::move(held_);
+  }
+
+ private:
+  const std::vector<std::string>& markers_;
+  size_t keep_ = 0;
+  std::string held_;
+  size_t taken_ = 0;
+  size_t markerLength_ = 0;
+  bool dropping_ = false;
+};
+
 // Sets code, text and count of a read that did not end normally; the bytes it
 // took are gone.
 void failRead(Connection& c, ReadEnd end, int overrunCode) {
@@ -173,10 +235,8 @@ void failRead(Connection& c, ReadEnd end, int overrunCode) {
   }
 }
 
-size_t maxLengthArgument(const rt::Args& args, int i) {
-  const int n = args.integer(i);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
+// A maximum length; 0 (none) for anything but a positive number.
+size_t maxLengthArgument(const rt::Args& args, int i) { return args.clampedCount(i, SIZE_MAX); }
 
 // Sends on one connection: one send call, or until every byte is taken.
 rt::Value sendText(rt::Args& args, const char* operation, bool all) {
@@ -189,10 +249,9 @@ rt::Value sendText(rt::Args& args, const char* operation, bool all) {
   }
   c->clearError();
   std::string text = args.text(2);
-  if (args.given(3) && args[3].isNumber() && args.integer(3) >= 0 &&
-      static_cast<size_t>(args.integer(3)) < text.size()) {
-    text.resize(static_cast<size_t>(args.integer(3)));
-  }
+  // A negative count sends the whole text, as no count does.
+  if (args[3].isNumber() && args[3].asInteger() >= 0)
+    text.resize(args.clampedCount(3, text.size()));
   if (!c->connected) {
     // A socket whose connect failed may never become writable: fail at once
     // instead of waiting for it.
@@ -400,28 +459,25 @@ rt::Value INETRECVENDBLOCK(rt::Args& args) {
     return rt::Value::text("");
   }
 
-  // A marker ends the block only with at least one byte before it; the byte that
-  // completes it is not stored.
-  std::string block;
-  size_t markerLength = 0;
-  const ReadEnd end = readBytes(*c, maxLengthArgument(args, 4), [&](char b) {
-    for (const std::string& marker : markers) {
-      if (b == marker.back() && block.size() >= marker.size() &&
-          block.compare(block.size() - (marker.size() - 1), marker.size() - 1, marker, 0,
-                        marker.size() - 1) == 0) {
-        markerLength = marker.size();
-        return true;
-      }
-    }
-    block.push_back(b);
+  // A block longer than the maximum length (or than memory holds) is read on up to
+  // its marker all the same, holding only its last bytes to find the marker, and
+  // dropped: the next read starts with the next block, not inside this one.
+  const size_t maxLength = maxLengthArgument(args, 4);
+  BlockBytes bytes(markers);
+  const ReadEnd end = readBytes(*c, 0, [&](char b) {
+    if (!bytes.dropping() && maxLength != 0 && bytes.taken() >= maxLength) bytes.drop();
+    if (bytes.endsWith(b)) return true;
+    bytes.hold(b);
     return false;
   });
-  if (end != ReadEnd::Done) {
-    failRead(*c, end, kTimeout);
+  if (end != ReadEnd::Done || bytes.dropping()) {
+    // A too long block that a pause cut off is still the overrun.
+    const bool overrun = bytes.dropping() && (end == ReadEnd::Done || end == ReadEnd::TimedOut);
+    failRead(*c, overrun ? ReadEnd::Overrun : end, kTimeout);
     args.setRef(3, rt::Value::integer(c->byteCount));
     return rt::Value::text("");
   }
-  block.resize(block.size() - (markerLength - 1));
+  std::string block = bytes.take();
   c->byteCount = static_cast<int64_t>(block.size());
   args.setRef(3, rt::Value::integer(c->byteCount));
   return rt::Value::text(std::move(block));

@@ -133,8 +133,7 @@ rt::Value GETFORM(rt::Args& args) {
   // Counted before anything is split or made, so that field-spec text of a million fields
   // costs no more than its count.
   if (args[1].isText() && rt::countPieces(args[1].asText(), "^") > kMaxFormFields) {
-    rt::arrayTooLarge("GETFORM", args);
-    return rt::Value::text("");
+    return rt::arrayTooLarge("GETFORM", args);
   }
   // The runtime's splitter raises its own argument error for a spec that is no text.
   const rt::Value pieces = rt::callByName("BS_ATOKENS", {args[1], rt::Value::text("^")});

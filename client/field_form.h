@@ -10,7 +10,8 @@
 namespace client {
 
 // The most fields one form holds: one per cell of the 25 x 80 screen. Field-spec text of more
-// is refused with the array limit's bound error before the screen is touched; a form
+// is refused with the array limit's bound error before the screen is touched (the form's
+// result is then the error handler's substitute, as after its other errors); a form
 // at the limit costs its program a few hundred kilobytes.
 constexpr size_t kMaxFormFields = 2000;
 

@@ -47,6 +47,7 @@ function(zemra_add_gtest target)
 
   if(WIN32)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:zemra_gtest_stdio>)
+    set_property(GLOBAL APPEND PROPERTY ZEMRA_TEST_PROGRAMS "gtest ${target}")
     if(ZEMRA_WINE_TESTS)
       gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
@@ -63,6 +64,39 @@ function(zemra_add_gtest target)
     set_tests_properties(${target}.whole_shuffled PROPERTIES
       ENVIRONMENT "ASAN_OPTIONS=detect_stack_use_after_return=1" LABELS shuffled TIMEOUT 300)
   endif()
+endfunction()
+
+# zemra_add_test_program(<target> [ARGS...]): a Windows program that is a test as a
+# whole (exit code 0 passes), run with the arguments given from its own folder; listed
+# with the GoogleTest programs by zemra_write_test_programs.
+function(zemra_add_test_program target)
+  if(WIN32)
+    list(JOIN ARGN "\t" arguments)
+    set_property(GLOBAL APPEND PROPERTY ZEMRA_TEST_PROGRAMS "plain ${target} ${arguments}")
+  endif()
+endfunction()
+
+# zemra_write_test_programs(): writes <build>/test_programs.txt, one line per Windows
+# test program of the build: its kind (gtest: a GoogleTest program; plain: a program
+# whose exit code is its result), a tab, the program's file, and its arguments, each
+# after a tab. scripts/test runs the 32-bit build's programs from it, each once whole,
+# on a host that can execute 32-bit code only under emulation. Called once, after every
+# target is defined.
+function(zemra_write_test_programs)
+  if(NOT WIN32)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY ZEMRA_TEST_PROGRAMS)
+  set(content "")
+  foreach(entry ${programs})
+    string(REGEX MATCH "^([a-z]+) ([^ ]+) ?(.*)$" _ "${entry}")
+    set(line "${CMAKE_MATCH_1}\t$<TARGET_FILE:${CMAKE_MATCH_2}>")
+    if(NOT "${CMAKE_MATCH_3}" STREQUAL "")
+      string(APPEND line "\t${CMAKE_MATCH_3}")
+    endif()
+    string(APPEND content "${line}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_programs.txt CONTENT "${content}")
 endfunction()
 
 # zemra_add_e2e_test(<name> SCRIPT <file.py> [PROGRAMS <targets...>] [TIMEOUT <seconds>])

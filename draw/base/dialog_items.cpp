@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,21 @@ LRESULT sendToControl(const rt::Args& args, UINT message, WPARAM wParam, LPARAM 
 
 rt::Value result(LRESULT value) { return rt::Value::integer(static_cast<int64_t>(value)); }
 
-// The bytes that a message writing text into its lParam may write, as the window
-// itself answers its length query (0 for a message that is not one of them):
-// WM_GETTEXT writes the window text, LB_GETTEXT and CB_GETLBTEXT an item, each with
-// a zero byte, and EM_GETLINE as many characters as the buffer's first word says.
-size_t writtenBytes(HWND window, UINT message, WPARAM wParam, const std::string& text) {
+// Messages that only read a text from lParam, up to its zero byte.
+constexpr UINT kTextReaders[] = {
+    WM_SETTEXT,         EM_REPLACESEL,      LB_ADDSTRING,    LB_INSERTSTRING,
+    LB_FINDSTRING,      LB_FINDSTRINGEXACT, LB_SELECTSTRING, LB_DIR,
+    LB_ADDFILE,         CB_ADDSTRING,       CB_INSERTSTRING, CB_FINDSTRING,
+    CB_FINDSTRINGEXACT, CB_SELECTSTRING,    CB_DIR,
+};
+
+// The bytes a message may write into a text lParam, as the window itself answers its
+// length query: WM_GETTEXT writes the window text, LB_GETTEXT and CB_GETLBTEXT an
+// item, each with a zero byte, and EM_GETLINE as many characters as the buffer's
+// first word says; 0 for a message that only reads the text. Empty for every other
+// message: what it would write there is not known, so it gets no text at all.
+std::optional<size_t> writtenBytes(HWND window, UINT message, WPARAM wParam,
+                                   const std::string& text) {
   auto answer = [](LRESULT length) { return length < 0 ? 0 : static_cast<size_t>(length) + 1; };
   switch (message) {
     case WM_GETTEXT:
@@ -48,15 +60,20 @@ size_t writtenBytes(HWND window, UINT message, WPARAM wParam, const std::string&
       return std::max<size_t>(size_t{low} | size_t{high} << 8, 2);
     }
     default:
-      return 0;
+      if (std::find(std::begin(kTextReaders), std::end(kTextReaders), message) !=
+          std::end(kTextReaders)) {
+        return 0;
+      }
+      return std::nullopt;
   }
 }
 
-// The lParam of a message from a script argument. A text always goes as a writable
-// copy of its bytes and a zero byte, so no message can write into a runtime string;
-// the copy holds at least wParam + 1 bytes as well, since messages that fill a buffer
-// take the buffer's size in wParam, and at least what the messages above may write
-// whatever wParam says. NIL gives 0 and anything else is read as an integer.
+// The lParam of a message from a script argument. A text goes as a writable copy of
+// its bytes and a zero byte, so no message can write into a runtime string; the copy
+// holds at least wParam + 1 bytes as well, since messages that fill a buffer take the
+// buffer's size in wParam, and at least what the message may write whatever wParam
+// says. A text for a message that is not known to use one is refused. NIL gives 0
+// and anything else is read as an integer.
 class MessageParameter {
  public:
   MessageParameter(const rt::Value& v, HWND window, UINT message, WPARAM wParam) {
@@ -65,7 +82,12 @@ class MessageParameter {
       return;
     }
     const std::string& text = v.asText();
-    size_t room = std::max(text.size() + 1, writtenBytes(window, message, wParam, text));
+    const std::optional<size_t> written = writtenBytes(window, message, wParam, text);
+    if (!written) {
+      refused_ = true;
+      return;
+    }
+    size_t room = std::max(text.size() + 1, *written);
     const auto requested = static_cast<uint32_t>(wParam);
     if (requested < rt::limits().maxTextLength && requested + size_t{1} > room) {
       room = requested + size_t{1};
@@ -77,6 +99,8 @@ class MessageParameter {
   }
   LPARAM value() const { return value_; }
   bool isText() const { return !copy_.empty(); }
+  // A text the message cannot be given: it is not sent, and answers 0.
+  bool refused() const { return refused_; }
   // The copy up to its first zero byte.
   std::string toZero() const {
     return std::string(copy_.data(), strnlen(copy_.data(), copy_.size()));
@@ -88,6 +112,7 @@ class MessageParameter {
   std::vector<char> copy_;
   size_t textLength_ = 0;
   LPARAM value_ = 0;
+  bool refused_ = false;
 };
 
 }  // namespace
@@ -126,6 +151,7 @@ rt::Value draw_SendWindowMessage(rt::Args& args) {
   const auto message = static_cast<UINT>(draw_ArgInt(args, 2));
   const WPARAM wParam = wordArg(args, 3);
   const MessageParameter lParam(args[4], window, message, wParam);
+  if (lParam.refused()) return result(0);
   const LRESULT answer = SendMessageA(window, message, wParam, lParam.value());
   if (lParam.isText() && args.byRef(4)) args.setRef(4, rt::Value::text(lParam.toZero()));
   return result(answer);
@@ -135,6 +161,7 @@ rt::Value draw_SendControlMessage(rt::Args& args) {
   const auto message = static_cast<UINT>(draw_ArgInt(args, 3));
   const WPARAM wParam = wordArg(args, 4);
   const MessageParameter lParam(args[5], GetDlgItem(dialogArg(args), idArg(args)), message, wParam);
+  if (lParam.refused()) return result(0);
   const LRESULT answer = sendToControl(args, message, wParam, lParam.value());
   if (lParam.isText() && args.byRef(5)) args.setRef(5, rt::Value::text(lParam.asLong()));
   return result(answer);

@@ -17,6 +17,21 @@ COLORREF colourArg(const rt::Args& args, int i) {
   return static_cast<COLORREF>(static_cast<uint32_t>(draw_ArgInt(args, i)));
 }
 
+// Whether the console window record owns the object: its console font, its memory
+// bitmap, its current pen and brush and its fixed pens and brushes. The record
+// selects them again and deletes them itself when it replaces them or goes away.
+bool recordOwns(const WvtWindow* w, HGDIOBJ object) {
+  const HGDIOBJ owned[] = {
+      w->font,        w->memoryBitmap, w->penWhite,      w->penBlack,   w->penLightGrey,
+      w->penDarkGrey, w->penPalette7,  w->penNull,       w->currentPen, w->currentBrush,
+      w->brushHatch,  w->brushBlack,   w->brushPalette7,
+  };
+  for (HGDIOBJ held : owned) {
+    if (held && draw_SameHandle(held, object)) return true;
+  }
+  return false;
+}
+
 // A resource number: the low 16 bits of the number.
 LPCSTR resourceNumber(const rt::Value& v) {
   return MAKEINTRESOURCEA(static_cast<uint16_t>(draw_Integer(v)));
@@ -57,8 +72,12 @@ rt::Value draw_DeleteGdiObject(rt::Args& args) {
   // Through the context, so that an object the console window's DCs still hold is
   // deselected there first and really freed. A slot that holds it lets go of it, so
   // the record never deletes the dead handle again (perhaps another object's by then).
+  // What the record itself owns is not deleted: it would go on drawing with the dead
+  // handle and delete it a second time. Replacing the current pen or brush frees the
+  // old one.
   WvtWindow* w = draw_Window();
   const auto object = draw_HandleArg<HGDIOBJ>(args, 1);
+  if (w && object && recordOwns(w, object)) return rt::Value::logical(false);
   if (w && object) {
     for (HFONT& font : w->userFonts) {
       if (font && draw_SameHandle(font, object)) font = nullptr;

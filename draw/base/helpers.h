@@ -26,10 +26,13 @@ rt::Value draw_ListBoxSetCurSel(rt::Args& args);     // dialog, id, index -> NIL
 rt::Value draw_ComboBoxAddString(rt::Args& args);    // dialog, id, text -> NIL
 rt::Value draw_ComboBoxSetCurSel(rt::Args& args);    // dialog, id, index -> NIL
 // window, message, [wParam], [lParam]; a text lParam goes as a copy, written back
-// (up to its first zero byte) when passed by reference.
+// (up to its first zero byte) when passed by reference. Only messages known to read a
+// text there, or to write a text of a size the window tells, are given one; any other
+// message with a text lParam is not sent and answers 0.
 rt::Value draw_SendWindowMessage(rt::Args& args);
 // dialog, id, message, [wParam], [lParam]; a text lParam goes as a copy, written back
-// (its first n bytes, n its length before) when passed by reference.
+// (its first n bytes, n its length before) when passed by reference; the same
+// messages as above take a text.
 rt::Value draw_SendControlMessage(rt::Args& args);
 rt::Value draw_SetControlText(rt::Args& args);    // dialog, id, text -> NIL
 rt::Value draw_GetControlText(rt::Args& args);    // dialog, id -> text
@@ -60,7 +63,7 @@ rt::Value draw_SetDcBackColor(rt::Args& args);     // DC, colour -> previous
 rt::Value draw_SetDcBackMode(rt::Args& args);      // DC, mode -> previous
 rt::Value draw_GetStockGdiObject(rt::Args& args);  // index -> handle
 rt::Value draw_SelectGdiObject(rt::Args& args);    // DC, object -> replaced object
-rt::Value draw_DeleteGdiObject(rt::Args& args);    // object -> logical
+rt::Value draw_DeleteGdiObject(rt::Args& args);    // object -> logical; .F.: the record's own
 rt::Value draw_CreateLogBrush(rt::Args& args);     // style, [colour], [hatch] -> handle
 rt::Value draw_DrawRectangle(rt::Args& args);      // DC, left, top, right, bottom -> NIL
 rt::Value draw_DrawTextInRect(rt::Args& args);     // DC, text, rect, flags -> logical

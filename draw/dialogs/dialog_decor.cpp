@@ -40,10 +40,10 @@ LRESULT CALLBACK dropIconWithWindow(HWND window, UINT message, WPARAM wParam, LP
 // WVT_DLGSETICON(hWnd, ncIcon): a number selects the icon resource of the program
 // with that number (low 16 bits); anything else names an icon file, loaded at its own
 // size. The icon becomes the window's small and big icon; its handle, or NIL when
-// it could not be loaded (or there is no such window to take it).
+// it could not be loaded (or there is no window of this thread to take it).
 Value WVT_DLGSETICON(Args& a) {
   const HWND window = draw_ArgWindow(a, 1);
-  if (!IsWindow(window)) return Value();
+  if (!draw_IsThreadWindow(window)) return Value();
   rt::CallArg source[] = {a[2]};
   rt::Args loadArgs(source);
   const auto icon =
@@ -61,11 +61,14 @@ Value WVT_DLGSETICON(Args& a) {
 }
 
 // WIN_SETTIMER(hWnd, nId, nMilliseconds): .T. when the platform started the timer;
-// its ticks arrive as WM_TIMER with the id.
+// its ticks arrive as WM_TIMER with the id. .F. for anything but a window of this
+// thread.
 Value WIN_SETTIMER(Args& a) {
+  const HWND window = draw_ArgWindow(a, 1);
+  if (!draw_IsThreadWindow(window)) return Value::logical(false);
   const UINT_PTR id = static_cast<UINT>(draw_ArgInt(a, 2));
   const UINT interval = static_cast<UINT>(draw_ArgInt(a, 3));
-  return Value::logical(SetTimer(draw_ArgWindow(a, 1), id, interval, nullptr) != 0);
+  return Value::logical(SetTimer(window, id, interval, nullptr) != 0);
 }
 
 // WIN_SETMENU(hWnd, hMenu): the menu becomes the window's menu bar; 0 removes it.

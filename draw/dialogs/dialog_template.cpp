@@ -261,8 +261,10 @@ bool draw_CheckDialogTemplate(std::string_view bytes) {
     if (!reader.nameOrOrdinal() || !reader.nameOrOrdinal()) return false;
     uint16_t extra = 0;
     if (!reader.word(&extra)) return false;
-    // Creation data: the count of bytes that follow, read to the next unit boundary.
-    if (!reader.skip((size_t{extra} + 1) & ~size_t{1})) return false;
+    // Creation data: the count of bytes that follow. Readers disagree on an odd count
+    // (one rounds it down to whole units, another up), so the records after it would
+    // be read at offsets other than the ones checked here; only whole units are taken.
+    if (extra % 2 != 0 || !reader.skip(extra)) return false;
   }
   return true;
 }

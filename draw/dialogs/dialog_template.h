@@ -70,5 +70,7 @@ std::string draw_CompileDialogTemplate(std::span<const rt::Value> elements);
 // True when the platform can read `bytes` as a dialog template (extended or classic)
 // without leaving them: the header, every control record with its creation data and
 // every text field lie inside. Records are checked at the offsets the platform uses
-// once the bytes sit in memory aligned to 4 bytes.
+// once the bytes sit in memory aligned to 4 bytes. A control whose creation data has
+// an odd count of bytes is refused: platforms step over such data differently, so
+// what they read after it is not what was checked (the compiler writes none).
 bool draw_CheckDialogTemplate(std::string_view bytes);

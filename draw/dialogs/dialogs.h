@@ -34,6 +34,15 @@ inline HWND draw_ArgWindow(const rt::Args& args, int i) {
       static_cast<intptr_t>(static_cast<int32_t>(draw_ArgHandle(args, i))));
 }
 
+// True when the handle names a window of the calling thread. Timers and icons go only
+// to such windows: a timer without a window would be a new thread timer at each
+// call that nothing can stop, and a window of another thread or process is not the
+// library's to change (nor to wait for, should its thread not answer).
+inline bool draw_IsThreadWindow(HWND window) {
+  return window && IsWindow(window) &&
+         GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
+
 // Destroys the icon that WVT_DLGSETICON loaded from a file for the window, when
 // there is one; the dialog procedures call it as their dialog goes away.
 void draw_DropDialogIcon(HWND window);

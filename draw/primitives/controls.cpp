@@ -145,7 +145,7 @@ rt::Value draw_PaintPanels(rt::Args& args) {
   // shows them all, so a huge count stops after it, and the element index stays
   // small in the 32-bit build.
   const int64_t count =
-      std::min<int64_t>(requested, (int64_t{draw_ArrayLength(panels)} + 3) / 4 + 1);
+      std::min<int64_t>(requested, (static_cast<int64_t>(draw_ArrayLength(panels)) + 3) / 4 + 1);
   auto element = [&](int64_t panel, int64_t k) {
     return draw_ElementInt(panels, static_cast<size_t>(4 * panel + k));
   };

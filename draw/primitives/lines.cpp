@@ -93,10 +93,13 @@ rt::Value draw_PaintRowLines(rt::Args& args) {
   const int32_t x2 =
       draw_Wrap32((int64_t{draw_ArgInt(args, 3)} + 1) * w->cellWidth - 1 + offsets.right);
   const int32_t count = draw_ArgInt(args, 4);
-  // A huge count stops below the window's bottom edge, where no line can be seen.
+  // Lines above the client area's top and below the window's bottom edge cannot be
+  // seen: the lines start at the first row on or below the top, and a huge count
+  // stops below the bottom.
   const int64_t edge = bottomEdge(w);
+  const int64_t firstSeen = w->cellHeight > 0 && first < 0 ? -first : 0;
   inCurrentPen(w, [&](HDC dc) {
-    for (int64_t i = 0; i < count; ++i) {
+    for (int64_t i = firstSeen; i < count; ++i) {
       const int64_t row = (first + i) * w->cellHeight;
       if (row > edge || (w->cellHeight <= 0 && i > 0)) break;
       const int32_t y = draw_Wrap32(row);
@@ -119,7 +122,8 @@ rt::Value draw_PaintColumnLines(rt::Args& args) {
   const rt::Value& columns = args[3];
   // Past the array's end every column reads 0: one line there shows them all, so a
   // huge count stops after it.
-  const int64_t shown = std::min<int64_t>(count, int64_t{draw_ArrayLength(columns)} + 1);
+  const int64_t shown =
+      std::min<int64_t>(count, static_cast<int64_t>(draw_ArrayLength(columns)) + 1);
   inCurrentPen(w, [&](HDC dc) {
     for (int64_t i = 1; i <= shown; ++i) {
       const int32_t x =

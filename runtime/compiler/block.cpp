@@ -1,4 +1,6 @@
 // Code blocks: compiling text into them, and running them.
+#include <new>
+
 #include "runtime/compiler/compiled_code.h"
 #include "runtime/core/args.h"
 #include "runtime/core/errors.h"
@@ -38,6 +40,20 @@ Value run(const detail::BlockCode& code, detail::Scope& scope,
   return result;
 }
 
+// Runs the code in a new scope inside the outer one.
+Value runInScope(const detail::BlockCode& code, const std::shared_ptr<detail::Scope>& outer,
+                 std::span<CallArg> args) {
+  const size_t slots = static_cast<size_t>(code.paramCount);
+  if (code.capturing) {
+    // Blocks created inside keep this scope alive after the call returns.
+    auto scope = std::make_shared<detail::Scope>(slots, outer);
+    detail::trackContainer(scope, detail::ContainerKind::Scope);
+    return run(code, *scope, &scope, args);
+  }
+  detail::Scope scope(slots, outer);
+  return run(code, scope, nullptr, args);
+}
+
 }  // namespace
 
 CodeBlock::CodeBlock(std::shared_ptr<const detail::BlockCode> code,
@@ -53,15 +69,14 @@ const std::string& CodeBlock::frameName() const { return code_->frameName; }
 Value CodeBlock::evaluate(std::span<CallArg> args) const {
   if (!detail::admitCall(code_->frameName)) return Value();
   detail::FrameGuard frame(&code_->frameName, &noModule());
-  const size_t slots = static_cast<size_t>(code_->paramCount);
-  if (code_->capturing) {
-    // Blocks created inside keep this scope alive after the call returns.
-    auto scope = std::make_shared<detail::Scope>(slots, outer_);
-    detail::trackContainer(scope, detail::ContainerKind::Scope);
-    return run(*code_, *scope, &scope, args);
+  // Functions and operators report the memory they could not get as their own
+  // error; what the block itself asks for (its scope, the arrays written in it) is
+  // the block's.
+  try {
+    return runInScope(*code_, outer_, args);
+  } catch (const std::bad_alloc&) {
+    return memoryLow(code_->frameName, argumentValues(args));
   }
-  detail::Scope scope(slots, outer_);
-  return run(*code_, scope, nullptr, args);
 }
 
 Value tryCompileBlock(std::string_view text, std::string* error) {

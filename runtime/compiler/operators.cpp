@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "runtime/core/errors.h"
 #include "runtime/core/limits.h"
@@ -137,7 +138,11 @@ Value opAdd(const Value& a, const Value& b) {
     if (a.asText().size() + b.asText().size() > limits().maxTextLength) {
       return substituteError(kGenStringOverflow, 1209, "+", {a, b});
     }
-    return Value::text(a.asText() + b.asText());
+    try {
+      return Value::text(a.asText() + b.asText());
+    } catch (const std::bad_alloc&) {
+      return memoryLow("+", {a, b});
+    }
   }
   if (a.isDate() && b.isNumber()) return dateMoved(a.asDate(), b.asInteger(), true);
   if (a.isNumber() && b.isDate()) return dateMoved(b.asDate(), a.asInteger(), true);
@@ -150,9 +155,13 @@ Value opSubtract(const Value& a, const Value& b) {
     // The left text's trailing blanks move to the end of the result.
     const std::string& left = a.asText();
     const size_t kept = left.find_last_not_of(' ') + 1;
-    std::string s = left.substr(0, kept) + b.asText();
-    s.append(left.size() - kept, ' ');
-    return textResult(std::move(s), "-", a, b);
+    try {
+      std::string s = left.substr(0, kept) + b.asText();
+      s.append(left.size() - kept, ' ');
+      return textResult(std::move(s), "-", a, b);
+    } catch (const std::bad_alloc&) {
+      return memoryLow("-", {a, b});
+    }
   }
   if (a.isDate() && b.isDate()) return Value::integer(int64_t{a.asDate()} - b.asDate());
   if (a.isDate() && b.isNumber()) return dateMoved(a.asDate(), b.asInteger(), false);

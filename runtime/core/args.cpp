@@ -45,6 +45,17 @@ bool Args::flag(int i) const {
   return false;
 }
 
+size_t Args::clampedCount(int i, size_t cap) const {
+  return rt::clampedCount((*this)[i].asInteger(), cap);
+}
+
+std::vector<Value> argumentValues(std::span<const CallArg> args) {
+  std::vector<Value> values;
+  values.reserve(args.size());
+  for (const CallArg& a : args) values.push_back(a.ref ? *a.ref : a.value);
+  return values;
+}
+
 uint32_t Args::handle(int i) const {
   return static_cast<uint32_t>(static_cast<uint64_t>((*this)[i].asInteger()));
 }

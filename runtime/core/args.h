@@ -2,9 +2,11 @@
 // form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runtime/core/value.h"
 
@@ -23,6 +25,15 @@ struct CallArg {
     return a;
   }
 };
+
+// A count from a script as a size: never below 0 nor above cap. The number is
+// compared with the cap while it is still 64 bits wide, so a count of 2^32 or more
+// reads as the cap in the 32-bit build too, where a cast to its 32-bit size_t would
+// wrap it to a small count.
+inline size_t clampedCount(int64_t n, size_t cap) {
+  if (n <= 0) return 0;
+  return static_cast<uint64_t>(n) > cap ? cap : static_cast<size_t>(n);
+}
 
 class Args {
  public:
@@ -48,12 +59,19 @@ class Args {
   bool flag(int i) const;
   // A handle: the low 32 bits of the number.
   uint32_t handle(int i) const;
+  // A count argument: the lenient number (cut toward zero, 64 bits wide) clamped to
+  // [0, cap] as clampedCount above clamps it.
+  size_t clampedCount(int i, size_t cap) const;
 
   std::span<CallArg> raw() const { return args_; }
 
  private:
   std::span<CallArg> args_;
 };
+
+// The values of the arguments, a by-reference one read from its variable (for the
+// arguments of an error).
+std::vector<Value> argumentValues(std::span<const CallArg> args);
 
 using NativeFunction = Value (*)(Args& args);
 

@@ -2,6 +2,7 @@
 #include "runtime/core/calls.h"
 
 #include <cstdio>
+#include <new>
 
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/args.h"
@@ -57,7 +58,11 @@ Value call(const Function* f, std::span<CallArg> args) {
   if (!detail::admitCall(f->name)) return Value();
   detail::FrameGuard frame(&f->name, &f->module);
   Args a(args);
-  return f->native(a);
+  try {
+    return f->native(a);
+  } catch (const std::bad_alloc&) {
+    return memoryLow(f->name, argumentValues(args));
+  }
 }
 
 Value call(const Function* f, std::initializer_list<Value> args) {
@@ -67,10 +72,7 @@ Value call(const Function* f, std::initializer_list<Value> args) {
 
 Value callByName(std::string_view name, std::span<CallArg> args) {
   if (const Function* f = findFunction(name)) return call(f, args);
-  std::vector<Value> values;
-  values.reserve(args.size());
-  for (const CallArg& a : args) values.push_back(a.ref ? *a.ref : a.value);
-  return substituteError(kGenNoFunction, 1001, detail::upperName(name), std::move(values));
+  return substituteError(kGenNoFunction, 1001, detail::upperName(name), argumentValues(args));
 }
 
 Value callByName(std::string_view name, std::initializer_list<Value> args) {
@@ -89,8 +91,8 @@ Value evaluate(const Value& callable, std::span<CallArg> args) {
     case Type::Text:
       return callByName(callable.asText(), args);
     default: {
-      std::vector<Value> values{callable};
-      for (const CallArg& a : args) values.push_back(a.ref ? *a.ref : a.value);
+      std::vector<Value> values = argumentValues(args);
+      values.insert(values.begin(), callable);
       return substituteError(kGenNoMethod, 1004, "EVAL", std::move(values));
     }
   }

@@ -153,10 +153,7 @@ Value substituteError(int genCode, int subCode, std::string_view operation,
 }
 
 Value argumentError(std::string_view operation, const Args& args, int subCode) {
-  std::vector<Value> values;
-  values.reserve(args.count());
-  for (int i = 1; i <= args.count(); ++i) values.push_back(args[i]);
-  return substituteError(kGenArgument, subCode, operation, std::move(values));
+  return substituteError(kGenArgument, subCode, operation, argumentValues(args.raw()));
 }
 
 Value arrayTooLarge(std::string_view operation, const Args& args) {
@@ -164,9 +161,12 @@ Value arrayTooLarge(std::string_view operation, const Args& args) {
   e.genCode = kGenBound;
   e.subCode = 1131;
   e.operation = std::string(operation);
-  e.arguments.reserve(args.count());
-  for (int i = 1; i <= args.count(); ++i) e.arguments.push_back(args[i]);
+  e.arguments = argumentValues(args.raw());
   return raiseError(std::move(e)).substitute;
+}
+
+Value memoryLow(std::string_view operation, std::vector<Value> arguments) {
+  return substituteError(kGenMemory, 5300, operation, std::move(arguments));
 }
 
 void writeErrorOutput(std::string_view text) {

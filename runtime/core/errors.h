@@ -70,6 +70,14 @@ Value substituteError(int genCode, int subCode, std::string_view operation,
 // operation's arguments; returns the handler's substitute.
 Value arrayTooLarge(std::string_view operation, const Args& args);
 
+// A request for memory that could not be met while a script's operation ran (a native
+// function, an operator, a code block): BASE/5300 "Memory low" with the operation's
+// arguments, raised through the handler; returns the handler's substitute. Within
+// every limit of the runtime a script can still ask for more than the process's
+// address space holds (2 GB in the 32-bit build): that is this error, not the end of
+// the program.
+Value memoryLow(std::string_view operation, std::vector<Value> arguments);
+
 // The handler: receives the error and returns the outcome. The Windows entry
 // installs the terminal layer's default handler; tests install their own.
 using ErrorHandler = std::function<ErrorOutcome(const ErrorInfo&)>;

@@ -122,16 +122,10 @@ Value fnAClone(Args& args) {
 
 // The range [first, last) of elements that start and count select (1-based start).
 void range(Args& args, size_t size, int startArg, size_t& first, size_t& last) {
-  int64_t start = args[startArg].isNumber() ? args[startArg].asInteger() : 1;
-  if (start < 1) start = 1;
-  first = static_cast<size_t>(start - 1);
-  if (first > size) first = size;
+  const int64_t start = args[startArg].isNumber() ? args[startArg].asInteger() : 1;
+  first = start > 1 ? clampedCount(start - 1, size) : 0;
   last = size;
-  if (args[startArg + 1].isNumber()) {
-    const int64_t count = args[startArg + 1].asInteger();
-    const size_t n = count < 0 ? 0 : static_cast<size_t>(count);
-    if (n < last - first) last = first + n;
-  }
+  if (args[startArg + 1].isNumber()) last = first + args.clampedCount(startArg + 1, size - first);
 }
 
 // ASCAN(array, value or block [, start [, count]]): the first matching position, 0

@@ -23,9 +23,11 @@ Value fnErrorLevel(Args& args) {
 // PROCNAME([n]) / PROCLINE([n]): frame n levels above the caller (0: the caller).
 const detail::ActiveFrame* frameAbove(Args& args) {
   const auto& frames = detail::machine().frames;
-  const int64_t level = args[1].asInteger() + 1;  // skip PROCNAME's own frame
-  if (level < 0 || static_cast<uint64_t>(level) >= frames.size()) return nullptr;
-  return &frames[frames.size() - 1 - static_cast<size_t>(level)];
+  // PROCNAME's own frame is the last one; compared before the 1 is added, so the
+  // largest number cannot overflow.
+  const int64_t above = args[1].asInteger();
+  if (above < -1 || above >= static_cast<int64_t>(frames.size()) - 1) return nullptr;
+  return &frames[frames.size() - 1 - static_cast<size_t>(above + 1)];
 }
 
 Value fnProcName(Args& args) {

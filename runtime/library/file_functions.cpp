@@ -3,6 +3,7 @@
 // failed open. FERROR() gives the error of the last file function (0: none) in the
 // family's DOS numbering (2 not found, 5 access denied, 6 bad handle).
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,24 @@ std::FILE* handleFile(const Value& handle) {
   auto& open = files().open;
   auto it = open.find(handle.asInteger());
   return it == open.end() ? nullptr : it->second;
+}
+
+// File positions are 64 bits wide in every build: the C library's long is 32 bits
+// on Windows, where fseek would wrap an offset of 2^32 to 0 and ftell fail past 2 GB.
+int seekFile(std::FILE* f, int64_t offset, int whence) {
+#if defined(_WIN32)
+  return _fseeki64(f, offset, whence);
+#else
+  return fseeko(f, static_cast<off_t>(offset), whence);
+#endif
+}
+
+int64_t filePosition(std::FILE* f) {
+#if defined(_WIN32)
+  return _ftelli64(f);
+#else
+  return ftello(f);
+#endif
 }
 
 Value registerFile(std::FILE* f) {
@@ -163,10 +182,9 @@ Value fnFWrite(Args& args) {
     return Value::integer(0);
   }
   const std::string& text = args[2].asText();
-  size_t count = text.size();
-  if (args[3].isNumber() && args[3].asInteger() >= 0) {
-    count = std::min<size_t>(count, static_cast<size_t>(args[3].asInteger()));
-  }
+  // A negative count writes the whole text, as no count does.
+  const bool counted = args[3].isNumber() && args[3].asInteger() >= 0;
+  const size_t count = counted ? args.clampedCount(3, text.size()) : text.size();
   errno = 0;
   const size_t written = std::fwrite(text.data(), 1, count, f);
   files().lastError = written == count ? 0 : dosError(errno ? errno : ENOSPC);
@@ -185,9 +203,8 @@ Value fnFSeek(Args& args) {
   static constexpr int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   const int origin = args.integer(3);
   const int whence = origin >= 0 && origin <= 2 ? kOrigins[origin] : SEEK_SET;
-  const long offset = static_cast<long>(args[2].asInteger());
-  files().lastError = std::fseek(f, offset, whence) == 0 ? 0 : dosError(errno);
-  return Value::integer(std::ftell(f));
+  files().lastError = seekFile(f, args[2].asInteger(), whence) == 0 ? 0 : dosError(errno);
+  return Value::integer(filePosition(f));
 }
 
 Value fnFClose(Args& args) {

@@ -1,6 +1,7 @@
 // Text functions: LEN, SUBSTR, LEFT, RIGHT, AT, RAT, UPPER, LOWER, the trims, the
 // pads, SPACE, REPLICATE, STRTRAN, CHR, ASC, ISDIGIT, ISALPHA.
 #include <algorithm>
+#include <cstdint>
 
 #include "runtime/core/args.h"
 #include "runtime/core/errors.h"
@@ -15,10 +16,11 @@ namespace rt::library {
 
 namespace {
 
-// A count argument: lenient number, never negative.
-size_t countArg(Args& args, int i) {
-  const int64_t n = args[i].asInteger();
-  return n < 0 ? 0 : static_cast<size_t>(std::min<int64_t>(n, INT64_C(1) << 40));
+// The length argument of a text to make: any length beyond the text limit reads as
+// one more than the limit, which the caller refuses as too long.
+size_t lengthArg(Args& args, int i) {
+  const size_t limit = limits().maxTextLength;
+  return args.clampedCount(i, limit < SIZE_MAX ? limit + 1 : limit);
 }
 
 Value fnLen(Args& args) {
@@ -53,7 +55,8 @@ Value fnLeft(Args& args) {
   if (!needText(args, 1, "LEFT", substitute) || !needNumber(args, 2, "LEFT", substitute)) {
     return substitute;
   }
-  return Value::text(args[1].asText().substr(0, countArg(args, 2)));
+  const std::string& s = args[1].asText();
+  return Value::text(s.substr(0, args.clampedCount(2, s.size())));
 }
 
 Value fnRight(Args& args) {
@@ -62,8 +65,7 @@ Value fnRight(Args& args) {
     return substitute;
   }
   const std::string& s = args[1].asText();
-  const size_t n = std::min(countArg(args, 2), s.size());
-  return Value::text(s.substr(s.size() - n));
+  return Value::text(s.substr(s.size() - args.clampedCount(2, s.size())));
 }
 
 Value fnAt(Args& args) {
@@ -150,7 +152,7 @@ bool padSource(const Value& v, std::string& out) {
 Value pad(Args& args, const char* function, PadSide side) {
   std::string s;
   if (!padSource(args[1], s) || !args[2].isNumber()) return Value::text("");
-  const size_t width = countArg(args, 2);
+  const size_t width = lengthArg(args, 2);
   if (width > limits().maxTextLength) {
     return substituteError(kGenStringOverflow, 1234, function, {args[1], args[2]});
   }
@@ -164,7 +166,7 @@ Value fnPadC(Args& args) { return pad(args, "PADC", PadSide::Centre); }
 Value fnSpace(Args& args) {
   Value substitute;
   if (!needNumber(args, 1, "SPACE", substitute)) return substitute;
-  const size_t n = countArg(args, 1);
+  const size_t n = lengthArg(args, 1);
   if (n > limits().maxTextLength) {
     return substituteError(kGenStringOverflow, 1234, "SPACE", {args[1]});
   }
@@ -178,7 +180,7 @@ Value fnReplicate(Args& args) {
     return substitute;
   }
   const std::string& s = args[1].asText();
-  const size_t n = countArg(args, 2);
+  const size_t n = lengthArg(args, 2);
   if (s.empty() || n == 0) return Value::text("");
   if (n > limits().maxTextLength / s.size()) {
     std::vector<Value> values{args[1], args[2]};

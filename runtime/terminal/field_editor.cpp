@@ -175,6 +175,10 @@ Value EntryField::value() const {
   return (*array_)[index_];
 }
 
+// Out of line: inlined into a caller that passes a literal, GCC 12 misreads the
+// string assignment as an overlapping copy of unbounded size (-Wrestrict).
+void EntryField::refuse(std::string_view characters) { refused_ = characters; }
+
 void EntryField::setColours(std::string_view colours) {
   const size_t comma = colours.find(',');
   unselected_ = colourOrStandard(colours.substr(0, comma));

@@ -35,7 +35,7 @@ class EntryField {
   void setColours(std::string_view colours);
   // Characters that the field refuses whatever its picture takes (the form refuses
   // its own separator, so that no typed value can split its result).
-  void refuse(std::string_view characters) { refused_ = characters; }
+  void refuse(std::string_view characters);
   // Draws the field: its value, or the buffer being edited with the cursor in it.
   // With "@S<n>" it takes n columns and shows the part of the buffer around the
   // cursor.

@@ -103,6 +103,9 @@ bool keyReadWaiting() { return keys().waitingKeyReads > 0; }
 
 int inkey(double timeoutSeconds, int eventMask) {
   using Clock = std::chrono::steady_clock;
+  // A wait that is not a number at all (NaN from a script) is no wait: it polls, as a
+  // negative one does, rather than waiting without ever counting as a waiting read.
+  if (!(timeoutSeconds >= 0)) timeoutSeconds = -1.0;
   // From its first driver read on: the key this read dispatches is for it.
   std::optional<KeyReadWaiting> waiting;
   if (timeoutSeconds >= 0) waiting.emplace();

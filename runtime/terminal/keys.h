@@ -9,7 +9,7 @@
 
 namespace rt {
 
-// Reads a key: timeoutSeconds < 0 polls once, 0 waits without limit, otherwise
+// Reads a key: timeoutSeconds < 0 (or NaN) polls once, 0 waits without limit, otherwise
 // waits up to that many seconds; from kLongestTimedKeyWait (about 31 years) on, a
 // wait has no limit either. Applies the cancel keys while SET CANCEL is on. A read
 // that waits counts as a waiting key read (KeyReadWaiting) until it returns.

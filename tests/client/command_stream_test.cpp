@@ -6,8 +6,8 @@
 #include <zlib.h>
 
 #include <array>
+#include <optional>
 
-#include "allocation_probe.h"
 #include "client/client_module.h"
 #include "client_fixture.h"
 #include "runtime/core/args.h"
@@ -18,11 +18,14 @@
 #include "runtime/core/symbols.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/screen.h"
+#include "tests/support/allocation_probe.h"
 
 namespace client_test {
 namespace {
 
 using client::state;
+using test_support::AllocationLimit;
+using test_support::AllocationProbe;
 
 std::string deflated(const std::string& bytes) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
@@ -517,6 +520,60 @@ TEST_F(ReceiveTest, NestedReceiveReturnsAtOnceWhileABlockIsApplied) {
   EXPECT_EQ(rt::cursorRow(), 0);  // the nested call read nothing
   rt::callByName("TRMRECEIVESERVER");
   EXPECT_EQ(rt::cursorRow(), 9);
+}
+
+// A block longer than the runtime's text limit is read up to its end marker and
+// dropped whole with a trace line; the next block is read and applied as usual.
+TEST_F(ReceiveTest, BlockLongerThanTheTextLimitIsDroppedUpToItsMarker) {
+  rt::limits().maxTextLength = 100;
+  const std::string dropped = "ZemraClient - ReceiveServer : block dropped   Buffer overrun";
+  // 100 bytes: the longest block applied; one more, and nothing of it is.
+  const std::string longest = "<CRS>5;10;1</CRS><ID>" + std::string(74, 'x') + "</ID>";
+  ASSERT_EQ(longest.size(), 100u);
+  const std::string tooLong = "<CRS>2;3;1</CRS><ID>" + std::string(76, 'x') + "</ID>";
+  ASSERT_EQ(tooLong.size(), 101u);
+  peer_->incoming = withMarker(tooLong) + withMarker(longest);
+  rt::callByName("TRMRECEIVESERVER");
+  EXPECT_EQ(callsStartingWith("INETRECVENDBLOCK"),
+            std::vector<std::string>{"INETRECVENDBLOCK(<conn>,\"|/END\\|\",NIL,107)"});
+  EXPECT_EQ(rt::cursorRow(), 0);
+  EXPECT_EQ(state().commandSeq, 0);
+  EXPECT_EQ(state().bytesReceived, 0);
+  EXPECT_EQ(traces().back(), dropped);
+  EXPECT_EQ(peer_->incoming, withMarker(longest));
+  rt::callByName("TRMRECEIVESERVER");
+  EXPECT_EQ(rt::cursorRow(), 5);
+  EXPECT_EQ(rt::cursorCol(), 10);
+  EXPECT_EQ(state().bytesReceived, 100);
+  // Without its marker, a block is read until the bytes stop, and dropped the same.
+  receive(std::string(300, '<'));
+  EXPECT_EQ(traces().back(), dropped);
+  EXPECT_TRUE(peer_->incoming.empty());
+  receive(withMarker("<CRS>7;8;1</CRS>"));
+  EXPECT_EQ(rt::cursorRow(), 7);
+  EXPECT_TRUE(errors_.empty());
+}
+
+// A block that was read but that memory cannot copy for its code block: the commands
+// before it stay applied, the rest of the block is dropped with a trace line, and
+// the session goes on.
+TEST_F(ReceiveTest, BlockThatCannotBeCopiedIsDroppedFromThere) {
+  const std::string payload = "LEN('" + std::string(size_t{1} << 20, 'a') + "')";
+  std::optional<AllocationLimit> noRoom;
+  fakes().afterBlockRead = [&] { noRoom.emplace(payload.size()); };
+  receive(withMarker("<CRS>5;10;1</CRS><BLK>" + payload + "</BLK><CRS>7;7;1</CRS>"));
+  ASSERT_TRUE(noRoom.has_value());
+  EXPECT_GE(noRoom->refused(), 1u);
+  noRoom.reset();
+  fakes().afterBlockRead = nullptr;
+  EXPECT_EQ(rt::cursorRow(), 5);
+  EXPECT_EQ(rt::cursorCol(), 10);
+  EXPECT_EQ(state().commandSeq, 1);
+  EXPECT_EQ(traces().back(), "ZemraClient - ReceiveServer : block dropped   Memory low");
+  EXPECT_FALSE(state().isReceiving);
+  receive(withMarker("<CRS>8;8;1</CRS>"));
+  EXPECT_EQ(rt::cursorRow(), 8);
+  EXPECT_TRUE(errors_.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
+#include "tests/support/allocation_probe.h"
 
 namespace {
 
@@ -355,6 +356,63 @@ TEST_F(ConnectionTest, MaximumLengthsOverrun) {
   EXPECT_EQ(count, -2);
   EXPECT_EQ(code(c), -1);
   EXPECT_EQ(text(c), "Buffer overrun");
+}
+
+// A block beyond the maximum length is read on up to its marker and dropped, wherever
+// the limit falls (inside the block or inside its marker), so the next read takes the
+// next block whole. A pause while it is read on still ends it as the overrun.
+TEST_F(ConnectionTest, BlockBeyondTheMaximumLengthIsDroppedUpToItsMarker) {
+  const std::string block = "abcdefgh";
+  const int whole = static_cast<int>(block.size() + kMarker.size());
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  setTimeout(c, 5000);
+  for (int maxLength = 1; maxLength <= whole; ++maxLength) {
+    SCOPED_TRACE(maxLength);
+    peer.send(block + kMarker + "<A>1</A>" + kMarker);
+    int64_t count = 0;
+    EXPECT_EQ(recvBlock(c, count, maxLength).asText(), maxLength < whole ? "" : block);
+    EXPECT_EQ(count, maxLength < whole ? -2 : static_cast<int64_t>(block.size()));
+    EXPECT_EQ(text(c), maxLength < whole ? "Buffer overrun" : "");
+    EXPECT_EQ(recvBlock(c, count).asText(), "<A>1</A>");
+  }
+  setTimeout(c, 10);
+  peer.send(block);
+  int64_t count = 0;
+  EXPECT_EQ(recvBlock(c, count, 5).asText(), "");
+  EXPECT_EQ(count, -2);
+  EXPECT_EQ(code(c), -1);
+  EXPECT_EQ(text(c), "Buffer overrun");
+  peer.send("def" + kMarker);
+  setTimeout(c, 5000);
+  EXPECT_EQ(recvBlock(c, count).asText(), "def");
+}
+
+// A block that memory cannot hold (here: no single request above 128 KB is met) is
+// dropped as one beyond the maximum length is, instead of failing the read.
+TEST_F(ConnectionTest, BlockThatMemoryCannotHoldIsDroppedUpToItsMarker) {
+  const std::string bytes = std::string(size_t{512} << 10, 'x') + kMarker + "<A>1</A>" + kMarker;
+  Peer peer;
+  const rt::Value c = connectTo(peer);
+  peer.accept();
+  setTimeout(c, 5000);
+  std::thread writer([&] { peer.send(bytes); });
+  int64_t count = 0;
+  rt::Value dropped;
+  size_t refused = 0;
+  {
+    test_support::AllocationLimit limit(size_t{128} << 10);
+    dropped = recvBlock(c, count);
+    refused = limit.refused();
+  }
+  writer.join();
+  EXPECT_GE(refused, 1u);
+  EXPECT_EQ(dropped.asText().size(), 0u);
+  EXPECT_EQ(count, -2);
+  EXPECT_EQ(text(c), "Buffer overrun");
+  EXPECT_EQ(recvBlock(c, count).asText().substr(0, 20), "<A>1</A>");
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(ConnectionTest, ClosedConnectionAnswersClosedSocket) {

@@ -173,17 +173,29 @@ rt::Value INETRECVENDBLOCK(rt::Args& args) {
   FakeConnection* c = connectionOf(args);
   setError(*c, 0, "");
   const std::string marker = args.text(2);
+  std::string& incoming = c->peer->incoming;
   // The marker ends a block only with at least one byte before it.
-  const size_t end = c->peer->incoming.find(marker, 1);
+  const size_t end = incoming.find(marker, 1);
+  // A block that takes more bytes than the maximum length is read up to its marker
+  // (or until the bytes run out) and dropped.
+  const int64_t maxLength = args[4].isNumber() ? args[4].asInteger() : 0;
+  const size_t taken = end == std::string::npos ? incoming.size() : end + marker.size();
+  if (maxLength > 0 && taken > static_cast<uint64_t>(maxLength)) {
+    incoming.erase(0, taken);
+    setError(*c, -1, "Buffer overrun");
+    args.setRef(3, rt::Value::integer(-2));
+    return rt::Value::text("");
+  }
   if (end == std::string::npos) {
     failRead(*c);
     args.setRef(3, rt::Value::integer(c->errorCode == -2 ? 0 : -2));
     return rt::Value::text("");
   }
-  std::string block = c->peer->incoming.substr(0, end);
-  c->peer->incoming.erase(0, end + marker.size());
+  std::string block = incoming.substr(0, end);
+  incoming.erase(0, taken);
   args.setRef(3, rt::Value::integer(static_cast<int64_t>(block.size())));
-  return rt::Value::text(block);
+  if (fakes().afterBlockRead) fakes().afterBlockRead();
+  return rt::Value::text(std::move(block));
 }
 
 rt::Value send(rt::Args& args, const char* name) {

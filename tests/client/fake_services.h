@@ -41,6 +41,8 @@ struct FakeServices {
   std::vector<int> timersKilled;
   // Run by each WVT_PROCESSMESSAGES pass before the receive tick (tests add keys).
   std::vector<std::function<void(int pass)>> onPass;
+  // Run by INETRECVENDBLOCK after it read a block, before it hands the block over.
+  std::function<void()> afterBlockRead;
 };
 
 FakeServices& fakes();

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "allocation_probe.h"
 #include "client_fixture.h"
 #include "runtime/core/calls.h"
 #include "runtime/core/errors.h"
@@ -14,9 +13,12 @@
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/keys.h"
 #include "runtime/terminal/screen.h"
+#include "tests/support/allocation_probe.h"
 
 namespace client_test {
 namespace {
+
+using test_support::AllocationProbe;
 
 constexpr int kTab = 9, kEnter = 13, kCtrlW = 23, kEsc = 27;
 
@@ -323,7 +325,12 @@ TEST_F(FieldFormTest, FieldsBeyondTheLimitRaiseTheBoundErrorBeforeTheScreenChang
   };
   paintScreen();
   const auto before = screen();
-  EXPECT_EQ(form(spec(client::kMaxFormFields + 1), {}), "");
+  // The form's result is the handler's substitute, as after the form's other errors.
+  rt::setErrorHandler([this](const rt::ErrorInfo& error) {
+    errors_.push_back(error);
+    return rt::ErrorOutcome{rt::ErrorOutcome::Default, rt::Value::text("substitute")};
+  });
+  EXPECT_EQ(form(spec(client::kMaxFormFields + 1), {}), "substitute");
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].genCode, rt::kGenBound);
   EXPECT_EQ(errors_[0].subCode, 1131);

@@ -267,8 +267,8 @@ TEST_F(SessionTest, TerminalPortThatRefusesIsRetriedForSixtySecondsThenQuits) {
 TEST_F(SessionTest, RefusedTerminalPortIsRetriedWhileTheClockStandsStill) {
   fakes().peers.erase(2012);
   constexpr size_t kReadings = 20;
+  std::vector<int32_t> gaveUpEarly;  // the moments whose retries stopped short
   for (int32_t noon = 43200 * 1000, ms = noon; ms < noon + 1000; ms += 3) {
-    SCOPED_TRACE(ms);
     platform_.readings.assign(kReadings, ms);
     platform_.readings.push_back(ms + 61 * 1000);
     fakes().calls.clear();
@@ -278,8 +278,11 @@ TEST_F(SessionTest, RefusedTerminalPortIsRetriedWhileTheClockStandsStill) {
     EXPECT_THROW(rt::callByName("TRMSERVESERVER",
                                 {login, rt::Value::text("127.0.0.1"), rt::Value::text("x;2012")}),
                  ProgramExit);
-    EXPECT_EQ(callsStartingWith("INETCONNECT(\"127.0.0.1\",2012)").size(), kReadings);
+    if (callsStartingWith("INETCONNECT(\"127.0.0.1\",2012)").size() != kReadings) {
+      gaveUpEarly.push_back(ms);
+    }
   }
+  EXPECT_EQ(gaveUpEarly, std::vector<int32_t>{}) << gaveUpEarly.size() << " of 334 moments";
 }
 
 TEST_F(SessionTest, ReplyWithoutPortFieldIsABoundError) {

@@ -22,7 +22,7 @@ source "$here/checks.sh"
 # the second line.
 choose() {
   local loader=$1 forced=$2
-  env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID ${forced:+ZEMRA_WINDOWS=$forced} ZEMRA_WINE32_LOADER="$loader" \
+  env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID -u ZEMRA_HOST_RUNS_32BIT ZEMRA_BINFMT_DIR="$work/binfmt" ${forced:+ZEMRA_WINDOWS=$forced} ZEMRA_WINE32_LOADER="$loader" \
     HOME="$work" XDG_CACHE_HOME="$work/cache" bash -c '
       source "$1/../../scripts/lib/common.sh"
       unset ZEMRA_WINDOWS_SAID
@@ -51,7 +51,7 @@ CASES
 
 # The choice decides the prefix and the loader, and is said once across scripts that
 # call each other.
-out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID ZEMRA_WINE32_LOADER="$work/foreign" XDG_CACHE_HOME="$work/cache" bash -c '
+out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID -u ZEMRA_HOST_RUNS_32BIT ZEMRA_BINFMT_DIR="$work/binfmt" ZEMRA_WINE32_LOADER="$work/foreign" XDG_CACHE_HOME="$work/cache" bash -c '
   source "$1/../../scripts/lib/common.sh"
   unset ZEMRA_WINDOWS_SAID
   zemra_choose_windows 2>/dev/null
@@ -61,7 +61,7 @@ out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID ZEMRA_WINE32_LOADER="$work/fore
 check "win64 prefix and loader" \
   "$work/cache/zemra/wine-test64 win64 /usr/lib/wine/wine64" "$(head -1 <<<"$out")"
 check "said once" "" "$(tail -n +2 <<<"$out")"
-out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID ZEMRA_WINE32_LOADER="$work/runs" XDG_CACHE_HOME="$work/cache" bash -c '
+out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID -u ZEMRA_HOST_RUNS_32BIT ZEMRA_BINFMT_DIR="$work/binfmt" ZEMRA_WINE32_LOADER="$work/runs" XDG_CACHE_HOME="$work/cache" bash -c '
   source "$1/../../scripts/lib/common.sh"
   zemra_choose_windows 2>/dev/null
   zemra_wine_env "$(zemra_prefix_dir demo)"

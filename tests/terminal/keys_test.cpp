@@ -3,6 +3,7 @@
 #include "runtime/terminal/keys.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -112,6 +113,30 @@ TEST_F(TerminalTest, WaitsBeyondTheClockHaveNoLimit) {
     rt::headless::setKeySource([&reads] { return ++reads < 5 ? 0 : 'x'; });
     EXPECT_EQ(rt::inkey(seconds), 'x');
     EXPECT_EQ(reads, 5);
+  }
+}
+
+// A wait that is not a number polls once, as a negative one does: one driver read,
+// not counted as a read that waits for the user.
+TEST_F(TerminalTest, NotANumberWaitPolls) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::function<int()> reads[] = {
+      [nan] { return rt::inkey(nan); },
+      [nan] { return rt::inkey(-nan); },
+      [nan] {
+        return static_cast<int>(rt::callByName("INKEY", {rt::Value::number(nan, 2)}).asInteger());
+      },
+  };
+  for (const auto& read : reads) {
+    int driverReads = 0;
+    bool waiting = false;
+    rt::headless::setKeySource([&] {
+      waiting = waiting || rt::keyReadWaiting();
+      return ++driverReads < 5 ? 0 : 'x';
+    });
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(driverReads, 1);
+    EXPECT_FALSE(waiting);
   }
 }
 

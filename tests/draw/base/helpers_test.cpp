@@ -26,7 +26,8 @@ namespace {
 using draw_test::ArgList;
 using draw_test::invoke;
 
-constexpr int kList = 10, kCombo = 11, kStatic = 12, kCheck = 13, kRadio1 = 14, kRadio3 = 16;
+constexpr int kList = 10, kCombo = 11, kStatic = 12, kCheck = 13, kRadio1 = 14, kRadio3 = 16,
+              kEdit = 17, kMultiList = 18;
 
 rt::Value handleNumber(const void* handle) { return draw_HandleValue(handle); }
 
@@ -45,6 +46,8 @@ class ControlsWindow {
     add("STATIC", "", SS_LEFT, kStatic);
     add("BUTTON", "check", BS_AUTO3STATE, kCheck);
     for (int id = kRadio1; id <= kRadio3; ++id) add("BUTTON", "radio", BS_AUTORADIOBUTTON, id);
+    add("EDIT", "", ES_LEFT | ES_AUTOHSCROLL, kEdit);
+    add("LISTBOX", "", LBS_EXTENDEDSEL, kMultiList);
   }
   ~ControlsWindow() { DestroyWindow(window_); }
   ControlsWindow(const ControlsWindow&) = delete;
@@ -177,15 +180,21 @@ TEST_F(DrawHelpersTest, MessagesGetACopyOfTheirTextParameter) {
   SetWindowTextA(controls.item(kStatic), longText.c_str());
   SendMessageA(controls.item(kList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longText.c_str()));
   SendMessageA(controls.item(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longText.c_str()));
+  SetWindowTextA(controls.item(kEdit), longText.c_str());
+  // EM_GETLINE takes the buffer's size in characters from the buffer's first word.
+  const std::string lineSize = {static_cast<char>(300 & 0xFF), static_cast<char>(300 >> 8)};
   const struct {
     rt::Value window;
     UINT message;
-  } writers[] = {
-      {w, WM_GETTEXT}, {handleNumber(controls.item(kList)), LB_GETTEXT}, {combo, CB_GETLBTEXT}};
+    std::string buffer;
+  } writers[] = {{w, WM_GETTEXT, ""},
+                 {handleNumber(controls.item(kList)), LB_GETTEXT, ""},
+                 {combo, CB_GETLBTEXT, ""},
+                 {handleNumber(controls.item(kEdit)), EM_GETLINE, lineSize}};
   for (const auto& writer : writers) {
     SCOPED_TRACE(writer.message);
-    rt::Value small = text("");
-    // wParam: the item index, or for WM_GETTEXT a size far beyond the text limit.
+    rt::Value small = text(writer.buffer);
+    // wParam: the item or line index, or for WM_GETTEXT a size far beyond the text limit.
     const rt::Value wParam = num(writer.message == WM_GETTEXT ? -1 : 0);
     std::vector<rt::CallArg> call = {writer.window, num(writer.message), wParam,
                                      rt::CallArg::byRef(small)};
@@ -195,6 +204,38 @@ TEST_F(DrawHelpersTest, MessagesGetACopyOfTheirTextParameter) {
   }
   SendMessageA(controls.item(kList), LB_RESETCONTENT, 0, 0);
   SetWindowTextA(controls.item(kStatic), "set by message");
+
+  // A message that writes into lParam without a size the window tells gets no text:
+  // it is not sent, answers 0, and the text stays as it was. The texts are long
+  // enough for what each one writes, so that a message that is sent shows itself.
+  const rt::Value multi = handleNumber(controls.item(kMultiList));
+  for (const char* item : {"a", "b", "c"}) {
+    SendMessageA(controls.item(kMultiList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  SendMessageA(controls.item(kMultiList), LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 2));
+  const struct {
+    UINT message;
+    int64_t wParam;
+  } unsized[] = {
+      {LB_GETSELITEMS, 1000},  // up to 1000 item numbers of 4 bytes
+      {LB_GETITEMRECT, 0},     // a rectangle of 16 bytes
+  };
+  for (const auto& c : unsized) {
+    SCOPED_TRACE(c.message);
+    const std::string before(20, 'r');
+    rt::Value byWindow = text(before);
+    std::vector<rt::CallArg> windowCall = {multi, num(c.message), num(c.wParam),
+                                           rt::CallArg::byRef(byWindow)};
+    rt::Args windowArgs{std::span<rt::CallArg>(windowCall)};
+    EXPECT_EQ(show(draw_SendWindowMessage(windowArgs)), "N:0");
+    EXPECT_EQ(byWindow.asText(), before);
+    rt::Value byControl = text(before);
+    std::vector<rt::CallArg> controlCall = {d, num(kMultiList), num(c.message), num(c.wParam),
+                                            rt::CallArg::byRef(byControl)};
+    rt::Args controlCallArgs{std::span<rt::CallArg>(controlCall)};
+    EXPECT_EQ(show(draw_SendControlMessage(controlCallArgs)), "N:0");
+    EXPECT_EQ(byControl.asText(), before);
+  }
 
   // Numbers go as they are; NIL as 0.
   EXPECT_EQ(show(invoke(draw_SendWindowMessage, {w, num(WM_GETTEXTLENGTH)})), "N:14");
@@ -371,6 +412,40 @@ TEST_F(DrawHelpersTest, DeviceContextsAndDrawingObjects) {
   EXPECT_NE(handleNumber(GetCurrentObject(record()->windowDc, OBJ_BRUSH)).asInteger(),
             brush.asInteger());
   EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {num(0)})), "L:F");
+}
+
+// The objects the console window record owns stay alive and in the record when a
+// script deletes them by handle: the record would draw with the dead handle and
+// delete it again when it replaces it or goes away.
+TEST_F(DrawHelpersTest, ObjectsTheRecordOwnsAreNotDeletedByHandle) {
+  showWindow();
+  const WvtWindow* w = record();
+  const struct {
+    const char* name;
+    HGDIOBJ object;
+  } owned[] = {
+      {"current pen", w->currentPen},      {"current brush", w->currentBrush},
+      {"white pen", w->penWhite},          {"black pen", w->penBlack},
+      {"light grey pen", w->penLightGrey}, {"dark grey pen", w->penDarkGrey},
+      {"palette pen", w->penPalette7},     {"null pen", w->penNull},
+      {"hatch brush", w->brushHatch},      {"black brush", w->brushBlack},
+      {"palette brush", w->brushPalette7}, {"console font", w->font},
+      {"memory bitmap", w->memoryBitmap},
+  };
+  for (const auto& o : owned) {
+    SCOPED_TRACE(o.name);
+    ASSERT_NE(o.object, nullptr);
+    const DWORD kind = GetObjectType(o.object);
+    EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {handleNumber(o.object)})), "L:F");
+    EXPECT_EQ(GetObjectType(o.object), kind) << "still alive";
+  }
+  EXPECT_EQ(w->currentPen.get(), owned[0].object);
+  EXPECT_EQ(w->currentBrush.get(), owned[1].object);
+  // Replacing the current pen frees the one it replaces.
+  ASSERT_EQ(show(invoke(draw_ReplaceCurrentPen, {num(PS_SOLID), num(1), num(RGB(9, 9, 9))})),
+            "L:T");
+  EXPECT_EQ(GetObjectType(owned[0].object), 0u);
+  EXPECT_EQ(show(invoke(draw_DeleteGdiObject, {handleNumber(w->currentPen)})), "L:F");
 }
 
 // A 32 x 32 memory bitmap, white, for drawing checks.

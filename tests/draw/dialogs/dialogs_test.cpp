@@ -2,11 +2,16 @@
 // callbacks, answers, closing rules and slots.
 #include "draw/dialogs/dialogs.h"
 
+#include <algorithm>
+#include <cstring>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "runtime/core/symbols.h"
 #include "tests/draw/dialogs/dialog_fixture.h"
+#include "tests/draw/dialogs/template_bytes.h"
 
 namespace dialog_test {
 namespace {
@@ -285,6 +290,82 @@ TEST_F(DialogsTest, TimerAndMenuFunctionsReportThePlatform) {
   EXPECT_FALSE(eval("WIN_SETTIMER(12345, 7, 50)").asLogical());
 }
 
+// A window of another thread, which runs its own message loop while the window lives.
+class OtherThreadWindow {
+ public:
+  OtherThreadWindow() {
+    std::promise<HWND> made;
+    std::future<HWND> window = made.get_future();
+    thread_ = std::thread([&made] {
+      HWND w = CreateWindowA("STATIC", "other thread", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+      made.set_value(w);
+      MSG message;
+      while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+      DestroyWindow(w);
+    });
+    window_ = window.get();
+  }
+  ~OtherThreadWindow() {
+    PostMessageA(window_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  OtherThreadWindow(const OtherThreadWindow&) = delete;
+  OtherThreadWindow& operator=(const OtherThreadWindow&) = delete;
+  HWND get() const { return window_; }
+
+ private:
+  std::thread thread_;
+  HWND window_ = nullptr;
+};
+
+// Timers and icons go only to windows of this thread. Without a window, each timer
+// would be a new thread timer that nothing can stop; another thread's or process's
+// window is not the library's to change.
+TEST_F(DialogsTest, TimersAndIconsOnlyGoToWindowsOfThisThread) {
+  const OtherThreadWindow other;
+  ASSERT_NE(other.get(), nullptr);
+  const HWND desktop = GetDesktopWindow();
+  ASSERT_NE(GetWindowThreadProcessId(desktop, nullptr), GetCurrentThreadId());
+  const struct {
+    const char* what;
+    HWND window;
+  } cases[] = {
+      {"no window", nullptr},
+      {"a window of another thread", other.get()},
+      {"a window of another process", desktop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    memvar("W") = Value::integer(reinterpret_cast<intptr_t>(c.window));
+    for (int call = 0; call < 3; ++call) EXPECT_FALSE(eval("WIN_SETTIMER(W, 7, 10)").asLogical());
+    EXPECT_TRUE(eval("WVT_DLGSETICON(W, 5)").isNil());
+  }
+  EXPECT_EQ(SendMessageA(other.get(), WM_GETICON, ICON_BIG, 0), 0);
+  // No thread timer without a procedure ticks (one that did is stopped here).
+  int ticks = 0;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 100) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+      if (message.hwnd || message.lParam != 0) {
+        DispatchMessageA(&message);
+      } else {
+        ++ticks;
+        KillTimer(nullptr, message.wParam);
+      }
+    }
+    Sleep(10);
+  }
+  EXPECT_EQ(ticks, 0);
+  // A window of this thread takes both.
+  const HWND dialog = openModeless("NIL");
+  memvar("W") = Value::integer(reinterpret_cast<intptr_t>(dialog));
+  EXPECT_TRUE(eval("WIN_SETTIMER(W, 7, 10)").asLogical());
+  EXPECT_TRUE(KillTimer(dialog, 7));
+  EXPECT_TRUE(eval("WVT_DLGSETICON(W, 5)").isNumber());
+}
+
 TEST_F(DialogsTest, UnusableSourcesCreateNothing) {
   const std::string valid = memvar("T").asText();
   struct Case {
@@ -316,6 +397,116 @@ TEST_F(DialogsTest, UnusableSourcesCreateNothing) {
   // A number as the callback selects a native dialog procedure; there is none.
   EXPECT_EQ(eval("WVT_CREATEDIALOGDYNAMIC(T, .T., 5, 2)").asInteger(), 0);
   EXPECT_EQ(record()->modelessDialogs[0], nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Templates given as bytes, against the platform's own reading of them
+
+constexpr char kBytesTitle[] = "Zemra bytes dialog";
+constexpr uint32_t kChildVisible = 0x50000000;
+
+// An extended template: a visible popup with a caption and no font block, and
+// `controls` records.
+Bytes bytesHeader(uint16_t controls) {
+  return Bytes()
+      .u16(1)
+      .u16(0xFFFF)
+      .u32(0)
+      .u32(0)
+      .u32(0x90C00000)
+      .u16(controls)
+      .u16(10)
+      .u16(10)
+      .u16(200)
+      .u16(80)
+      .u16(0)
+      .u16(0)
+      .wide(kBytesTitle);
+}
+
+// A button record up to its creation data count.
+Bytes& button(Bytes& b, uint32_t id) {
+  return b.record(kChildVisible, 10, 10, 40, 14, id).ordinal(0x80).wide("");
+}
+
+// The ids of a dialog's controls, in order.
+std::vector<int> controlIds(HWND dialog) {
+  std::vector<int> ids;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    ids.push_back(GetDlgCtrlID(c));
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+INT_PTR CALLBACK quietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The controls the platform makes of the bytes when it is handed them directly,
+// aligned to 4 as the library hands them over; none when it makes no dialog.
+std::vector<int> platformReading(const std::string& bytes) {
+  std::vector<DWORD> aligned((bytes.size() + 3) / 4);
+  std::memcpy(aligned.data(), bytes.data(), bytes.size());
+  const HWND dialog = CreateDialogIndirectParamA(
+      GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(aligned.data()), nullptr,
+      quietDialog, 0);
+  if (!dialog) return {};
+  std::vector<int> ids = controlIds(dialog);
+  DestroyWindow(dialog);
+  return ids;
+}
+
+// Each case lists the controls as the check reads the bytes. The library takes a
+// template only when the platform makes exactly those controls of it, through both
+// the modeless and the modal function.
+TEST_F(DialogsTest, TemplateBytesAreTakenOnlyWhenThePlatformReadsThemAsChecked) {
+  Bytes plain = bytesHeader(2);
+  button(plain, 10).u16(0);
+  button(plain, 20).u16(0);
+
+  Bytes evenData = bytesHeader(2);
+  button(evenData, 10).u16(4).u32(0x04030201);
+  button(evenData, 20).u16(0);
+
+  // One byte of creation data. Read to the next unit, the second record begins at the
+  // next multiple of 4, where the check reads button 0x0080FFFF; a reader that steps
+  // one byte short finds a record 4 bytes earlier, whose id lies where the check
+  // reads width 777 and height 0, and whose class is the check's id field.
+  Bytes oddData = bytesHeader(2);
+  button(oddData, 10).u16(1).u8(0x11).pad4();
+  oddData.u32(0).u32(kChildVisible).u32(0x00100010).u16(40).u16(14).u16(777).u16(0);
+  oddData.u32(0x0080FFFF).ordinal(0x80).wide("").u16(0);
+
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::vector<int> checked;
+    bool accepted;
+  } cases[] = {
+      {"two buttons", plain, {10, 20}, true},
+      {"four bytes of creation data", evenData, {10, 20}, true},
+      {"one byte of creation data", oddData, {10, 0x0080FFFF}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes padded = c.bytes;
+    const std::string bytes = padded.pad4().text();
+    EXPECT_EQ(platformReading(bytes) == c.checked, c.accepted);
+
+    memvar("S") = Value::text(bytes);
+    const HWND modeless = dialogOf(eval("WVT_CREATEDIALOGDYNAMIC(S, .F., NIL, 2)"));
+    EXPECT_EQ(modeless != nullptr, c.accepted);
+    if (modeless) {
+      EXPECT_EQ(controlIds(modeless), c.checked);
+      DestroyWindow(modeless);
+    }
+    std::vector<int> modal;
+    DialogDriver driver(kBytesTitle, [&](HWND dialog) {
+      modal = controlIds(dialog);
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(eval("WVT_CREATEDIALOGMODAL(S, , NIL, 2)").asInteger(), c.accepted ? 2 : -1);
+    EXPECT_EQ(modal, c.accepted ? c.checked : std::vector<int>{});
+  }
 }
 
 // ---------------------------------------------------------------------------

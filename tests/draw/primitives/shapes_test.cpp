@@ -138,31 +138,54 @@ BOOL WINAPI countingLineTo(HDC dc, int x, int y) {
   return realLineTo(dc, x, y);
 }
 
+// Lines start at the window's edge too: the rows that start above it draw exactly the
+// lines that the rows from the top do, and rows that all lie above it draw none.
 TEST_F(ShapesTest, HugeCountsStopAtTheWindowsEdge) {
   constexpr int64_t kHuge = 2147483647;
   const struct Case {
     const char* name;
     rt::Value (*function)(rt::Args&);
     std::vector<rt::Value> args;
+    bool seen;
   } cases[] = {
-      {"row lines", draw_PaintRowLines, {num(0), num(0), num(79), num(kHuge)}},
+      {"row lines", draw_PaintRowLines, {num(0), num(0), num(79), num(kHuge)}, true},
+      {"row lines from far above the window",
+       draw_PaintRowLines,
+       {num(-2000000), num(0), num(79), num(kHuge)},
+       true},
+      {"row lines from the lowest row, all above the window",
+       draw_PaintRowLines,
+       {num(-2147483648LL), num(0), num(79), num(kHuge)},
+       false},
       {"column lines",
        draw_PaintColumnLines,
-       {num(0), num(24), array({num(1), num(2)}), num(kHuge)}},
-      {"panels", draw_PaintPanels, {num(kHuge), array({num(24), num(0), num(24), num(39)})}},
+       {num(0), num(24), array({num(1), num(2)}), num(kHuge)},
+       true},
+      {"column lines from far above and left of the window",
+       draw_PaintColumnLines,
+       {num(-2000000), num(24), array({num(-2000000), num(1)}), num(kHuge)},
+       true},
+      {"panels", draw_PaintPanels, {num(kHuge), array({num(24), num(0), num(24), num(39)})}, true},
+      {"panels from far above the window",
+       draw_PaintPanels,
+       {num(kHuge), array({num(-2000000), num(0), num(24), num(39)})},
+       true},
   };
   realLineTo = reinterpret_cast<LineToFunction>(
       wvt_test::patchImport("gdi32.dll", "LineTo", reinterpret_cast<void*>(countingLineTo)));
   ASSERT_NE(realLineTo, nullptr);
+  std::vector<int64_t> drawn;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     linesDrawn = 0;
     std::vector<rt::CallArg> args(c.args.begin(), c.args.end());
     rt::Args list(args);
     EXPECT_NO_THROW(c.function(list));
-    EXPECT_GT(linesDrawn, 0);
+    EXPECT_EQ(linesDrawn > 0, c.seen);
+    drawn.push_back(linesDrawn);
   }
   wvt_test::patchImport("gdi32.dll", "LineTo", reinterpret_cast<void*>(realLineTo));
+  EXPECT_EQ(drawn[1], drawn[0]) << "the rows above the window draw nothing";
 }
 
 TEST_F(ShapesTest, ShapesInTheCurrentPenAndBrush) {
@@ -329,7 +352,9 @@ TEST_F(ShapesTest, TextCentredInARectangle) {
   DeleteDC(reference);
   ASSERT_GE(want.first, 0);
   EXPECT_EQ(got, want) << "the same ink as text centred on x 20";
-  EXPECT_EQ(GetCurrentObject(record()->windowDc, OBJ_FONT), fontHandle) << "the font stays";
+  // The system gives the handle zero-extended, the script number sign-extended it.
+  EXPECT_TRUE(draw_SameHandle(GetCurrentObject(record()->windowDc, OBJ_FONT), fontHandle))
+      << "the font stays";
   SelectObject(record()->windowDc, GetStockObject(SYSTEM_FONT));
   DeleteObject(fontHandle);
 }
