@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "fuzz", "session"))
 sys.path.insert(0, os.path.join(ROOT, "tools", "termserver"))
 
 import grammar  # noqa: E402
+import learning  # noqa: E402
 import oracles  # noqa: E402
 import signatures  # noqa: E402
 import templates  # noqa: E402
@@ -33,6 +34,9 @@ LISTING = "\n".join([
     "MAYBE\tm\t() -> icon|nil",
     "USEICON\tm\t(icon)",
     "OLD\tr",
+    "RUNS\tm\t(funcname|block) -> int",
+    "NUMS\tm\t(int, number?) -> int",
+    "INKEY\tm\t(number?) -> key",
 ])
 
 
@@ -145,21 +149,56 @@ class Calls(unittest.TestCase):
         repeated = {len(arguments(t)) for t, _ in self.calls("MANY", 200, allow_bad=False)}
         self.assertTrue({1, 2, 3} <= repeated, repeated)
 
-    def test_bad_arguments_go_where_they_were_taken_leniently(self):
-        def bad_share():
-            return sum(not r.well_typed for _, r in self.calls("USEWIN", 2000)) / 2000
+    def test_bad_arguments_go_where_they_were_taken(self):
+        def bad_arguments(count=3000):
+            return [r.bad for _, r in self.calls("USEWIN", count) if r.bad is not None]
 
-        untried = bad_share()
-        bad_call = grammar.CallRecord("USEWIN", False, True)
-        self.gram.confirm(grammar.Block(2, b"", calls=[bad_call]))  # its block ran on
-        lenient = bad_share()
-        self.assertEqual(self.gram.learn_strict(grammar.Block(3, b"", calls=[bad_call]),
-                                                ["+", "USEWIN", "EVAL"]), "USEWIN")
-        strict = bad_share()
-        self.assertLess(untried, 0.06)
-        self.assertGreater(lenient, 0.1)
-        self.assertLess(lenient, 0.2)
-        self.assertLess(strict, 0.015)
+        self.assertLess(len(bad_arguments()), 18)  # one not tried yet comes seldom
+        taken = grammar.CallRecord("USEWIN", False, True, bad=(2, "array"))
+        self.gram.confirm(grammar.Block(2, b"", calls=[taken]))  # its block ran on
+        after = bad_arguments()
+        self.assertGreater(len(after) / 3000, 0.08)
+        self.assertLess(len(after) / 3000, 0.16)
+        self.assertGreater(after.count((2, "array")) / len(after), 0.9)
+        self.assertEqual(self.gram.learn_error(grammar.Block(3, b"", calls=[taken]),
+                                               ["+", "USEWIN", "EVAL"]), "USEWIN")
+        self.assertNotIn((2, "array"), bad_arguments())  # it ended a session
+
+    def test_a_planned_end_tries_what_was_not_tried(self):
+        for _ in range(40):
+            block = self.gram.bad_call_block()
+            bad = [c for c in block.calls if c.bad is not None]
+            self.assertEqual(len(bad), 1, block.data)
+            self.assertTrue(block.planned_end)
+            self.assertTrue(self.gram.known.untried(bad[0].name, *bad[0].bad), bad[0])
+            self.assertTrue(block.data.endswith(b"<BLK>WVT_KEY(%d)</BLK>|/END\\|" % block.echo))
+
+    def test_what_raised_in_a_well_typed_call_is_not_given_again(self):
+        raised = grammar.CallRecord("USEWIN", True, True, args=("pooled", "bound", "word"))
+        self.gram.learn_error(grammar.Block(1, b"", calls=[raised]), ["USEWIN"])
+        classes = [r.args[1] for _, r in self.calls("USEWIN", 600, allow_bad=False)]
+        self.assertNotIn("bound", classes)
+        self.assertIn("edge", classes)
+
+    def test_callbacks_call_only_what_may_run_again(self):
+        self.assertEqual(self.gram.procedure_names, ["MANY", "NUMS"])
+        self.assertNotIn("INKEY", self.gram.callback_names)   # waits for a person
+        self.assertNotIn("MAKEWIN", self.gram.callback_names)  # makes a window each time
+        self.gram.learn_error(grammar.Block(1, b""), ["NUMS", "RUNS"])  # nothing of the block
+        self.gram.callbacks.add("NUMS")
+        self.gram.learn_error(grammar.Block(1, b""), ["NUMS", "RUNS"])  # called by its name
+        names = set()
+        for _ in range(300):
+            block = self.gram.current = grammar.Block(1, b"")
+            text, _ = self.gram.call(name="RUNS", allow_bad=False)
+            argument = arguments(text)[0]
+            if argument.startswith('"'):
+                names.add(argument.strip('"'))
+            for record in block.calls[:-1]:
+                self.assertTrue(record.callback, text)
+                self.assertIn(record.name, self.gram.callback_names)
+                self.assertFalse([c for c in record.args if learning.risky(c)], text)
+        self.assertEqual(names, {"MANY"})
 
     def test_the_runtime_library_gets_few_bad_arguments_from_the_start(self):
         bad = sum(not r.well_typed for _, r in self.calls("LIBLEN", 2000))
@@ -188,6 +227,43 @@ class Calls(unittest.TestCase):
                 self.assertIn(call.name.encode() + b"(", block.data)
             quick = self.gram.fuzz_block(quick=True)
             self.assertFalse(quick.waits_for_person)
+
+
+class Learning(unittest.TestCase):
+    def test_what_an_error_ends_teaches(self):
+        R = grammar.CallRecord
+        risky = R("USEWIN", True, True, args=("pooled", "edge", "omitted"))
+        plain = R("USEWIN", True, True, args=("pooled", "in", "word"))
+        bad = R("USEWIN", False, True, args=("pooled", "in", "word"), bad=(1, "text"))
+        inner = R("NUMS", True, True, args=("in",), callback=True)
+        cases = [  # name, calls, stack, given by name; blamed, (strict, suspect, raising,
+                   # no callback) after it
+            ("bad argument", [bad, risky], ["USEWIN"], (),
+             "USEWIN", ({("USEWIN", 1, "text")}, set(), {}, set())),
+            ("risky arguments", [risky], ["+", "USEWIN"], (),
+             "USEWIN", (set(), {("USEWIN", 1, "edge"), ("USEWIN", 2, "omitted")}, {}, set())),
+            ("nothing risky", [plain], ["USEWIN", "EVAL"], (),
+             "USEWIN", (set(), set(), {"USEWIN": 1}, set())),
+            ("inside a callback", [inner], ["NUMS", "RUNS"], (),
+             "NUMS", (set(), set(), {"NUMS": 1}, {"NUMS"})),
+            ("a dialog procedure", [plain], ["NUMS", "USEWIN"], {"NUMS"},
+             "NUMS", (set(), set(), {}, {"NUMS"})),
+            ("the client's loop", [plain], ["TRMRECEIVESERVER", "WVT_TIMER", "USEWIN"], (),
+             None, (set(), set(), {}, set())),
+            ("between blocks", None, ["USEWIN"], (), None, (set(), set(), {}, set())),
+        ]
+        for name, calls, stack, by_name, blamed, after in cases:
+            with self.subTest(name):
+                gram = grammar.Grammar(functions(), random.Random(1))
+                gram.callbacks = set(by_name)
+                weight = gram.weights[gram.names.index("USEWIN")]
+                block = None if calls is None else grammar.Block(1, b"", calls=calls)
+                self.assertEqual(gram.learn_error(block, stack), blamed)
+                known = gram.known
+                self.assertEqual((known.strict, known.suspect, known.raising, known.no_callback),
+                                 after)
+                self.assertEqual(gram.weights[gram.names.index("USEWIN")] < weight,
+                                 "USEWIN" in known.raising)
 
 
 def end(code, output, block=None, **kw):

@@ -10,8 +10,9 @@ import wire
 
 # Share of SCR, CRS and CLK_INFO commands whose fields or pieces are cut short: the
 # client reads a missing field as script code does, with the bound error, and the error
-# handler's Quit ends the session by design. Rare, so that sessions live long.
-MISSING_FIELDS = 0.004
+# handler's Quit ends the session by design. Rare (about once in 3,000 blocks), so
+# that sessions live long.
+MISSING_FIELDS = 0.0005
 
 
 def _framed(payload):

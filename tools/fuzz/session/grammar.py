@@ -5,11 +5,19 @@ asks for, numbers mostly inside the range its signature names, and handles, temp
 connections, dates and arrays of a shape taken from pools: memory variables that
 earlier calls of the same session assigned (`ZK...`), or a call of a function whose
 result is of that kind, nested in place. A minority of calls keep one bad argument on
-purpose (a value of another kind, or a required one left out). Bad calls go mostly to
-the functions that have answered one leniently (their block ran on): a function not
-tried yet gets them seldom, and one whose bad call ended a session, or the runtime's
-library with its classic argument rules, only rarely, since the error handler's
-alert offers nothing but Quit for an argument error and every one ends the session.
+purpose (a value of another kind, or a required one left out). The error handler's
+alert offers nothing but Quit for an argument error, so every refused one ends the
+session: bad arguments go where the run has seen them taken (learning.py keeps, by
+function, position and class, what was taken and what raised); one not tried yet
+comes seldom inside a session, never to the runtime's library with its classic
+argument rules, and mostly as a session's planned end (bad_call_block). What raised
+in a well-typed call is not given to that function again.
+
+Callbacks (code blocks that a dialog, a paint list or EVAL runs, function names
+given as a dialog procedure) run again on every message or paint: one that raises
+ends the session wherever it comes. They call only functions that wait for nobody,
+build no state that would pile up tick by tick, and never raised in the run, with
+arguments of no risky class.
 
 Every block records what the oracles need to judge it on its own: its calls, whether
 one of them waits for a person, whether it typed keys ahead, and the probes it carries
@@ -21,6 +29,7 @@ import re
 from dataclasses import dataclass, field
 from typing import List, Optional
 
+import learning
 import templates
 import values
 import wire
@@ -85,12 +94,24 @@ ACCEPTS = {"gdi": GDI, "window": {"dialog"}, "number": {"int", "count", "index"}
 NUMERIC = {"number", "int", "count", "index"}
 STRICT_MODULES = {"runtime", "TERMINAL"}
 PER_POOL = 4         # memory variables per pool: the oldest is overwritten
-# Calls that keep a bad argument on purpose: for a function that has taken one and its
-# block ran on (lenient), for one not tried yet, and for one whose bad call ended a
-# session (strict).
-BAD_CALL_SHARE = 0.15
-BAD_CALL_SHARE_UNKNOWN = 0.03
-BAD_CALL_SHARE_STRICT = 0.005
+# Calls that keep a bad argument on purpose: of a class that the function has taken at
+# that position (its block ran on), and, among the functions outside the runtime's
+# library, of one not tried yet there, which may end the session.
+BAD_CALL_SHARE = 0.12
+BAD_CALL_SHARE_UNTRIED = 0.002
+# A session's planned end by an argument error: a bad argument not tried yet (it ends
+# the session, or shows itself lenient and the session closes), else one that raised.
+END_BY_UNTRIED = 0.6
+# What a callback must not call, besides the functions that wait for a person, type
+# ahead or hide the console: those that read the terminal connection or run the
+# message loop themselves (a dialog procedure would take the next block's commands),
+# those that add to a list on every run (a paint list, an array), wait (TONE), change
+# the console's settings or size on every message (SET, BS_GTINFO, SETMODE), or set the
+# exit code, which the oracles judge.
+NOT_IN_CALLBACKS = {"TRMRECEIVESERVER", "WVT_TIMER", "WVT_PROCESSMESSAGES", "INSERTPAINT",
+                    "AADD", "DISPBEGIN", "INETINIT", "BS_GTINFO", "SET", "TONE", "SETMODE",
+                    "ERRORLEVEL"}
+RECEIVE = "TRMRECEIVESERVER"  # the client's receive handler, which runs the blocks
 ECHO_BASE = -1000000   # echo key codes: ECHO_BASE - block sequence number
 PROBE_BASE = -500000000  # probe key codes: PROBE_BASE - 2 * probe number (- 1: true)
 
@@ -100,6 +121,9 @@ class CallRecord:
     name: str
     well_typed: bool      # every argument of the kind its parameter asks for
     signed: bool          # the function has a signature
+    args: tuple = ()      # the class of each argument it was given well-typed (values.py)
+    bad: Optional[tuple] = None  # (position, class) of the bad argument it got instead
+    callback: bool = False       # made inside a callback (it runs again later)
 
 
 @dataclass
@@ -123,9 +147,28 @@ class Block:
     # follows it, the echo too, is dropped by design.
     cut_short: bool = False
     assigned: List[tuple] = field(default_factory=list)  # (pool key, variable)
+    planned_end: bool = False   # one of the blocks of a session's planned end
 
     def names(self):
         return {call.name for call in self.calls}
+
+
+def takes_numbers(signature):
+    """Whether a function can be called by name as a dialog procedure: its first four
+    parameters (if it has them) take any number, the rest may be left out, and it
+    answers a number."""
+    if signature is None or signature.result is None \
+            or not signature.result.bases() <= NUMERIC | {"key", "rgb"}:
+        return False
+    for index, param in enumerate(signature.params):
+        if param.by_ref:
+            return False
+        if index < 4 and not any(a.base in {"number", "int", "any"} and a.low is None
+                                 for a in param.kind.alts):
+            return False
+        if index >= 4 and not param.optional:
+            return False
+    return True
 
 
 def pool_key(alt):
@@ -172,12 +215,22 @@ class Grammar:
                     if answers_nil:
                         self.maybe_nil.add(pool_key(alt))
         self.loopback_port = loopback_port
-        # Functions that answer a bad argument with the argument error: the runtime's
-        # library does (its classic rules), and so does any function whose bad call
-        # ended a session; the program's own functions answer with 0, NIL, .F. or "".
-        self.strict = {f.name for f in functions if f.module in STRICT_MODULES}
-        self.lenient = set()  # functions that took a bad argument and their block ran on
+        # The runtime's library answers a bad argument with the argument error (its
+        # classic rules); the program's own functions mostly with 0, NIL, .F. or "".
+        self.library = {f.name for f in functions if f.module in STRICT_MODULES}
+        self.known = learning.Knowledge()
         self.called = {}      # name -> calls in blocks that ran (their echo came back)
+        # Functions whose result is a handle, a template, a connection, ...: made on
+        # every run of a callback, those would pile up.
+        state = {n for names in self.producers.values() for n in names}
+        self.callback_names = [
+            n for n in self.names
+            if n not in WAITS_FOR_A_PERSON | TYPES_AHEAD | NOT_IN_CALLBACKS and n not in state
+            and self.functions[n].signature is not None
+            and not any(p.kind.bases() & {"block", "funcname"} or p.by_ref
+                        for p in self.functions[n].signature.params)]
+        self.procedure_names = [n for n in self.callback_names
+                                if takes_numbers(self.functions[n].signature)]
         self.new_session()
 
     # -- session state --------------------------------------------------------------
@@ -188,6 +241,7 @@ class Grammar:
         self.probe_number = 0
         self.seq = 0
         self.current = None  # the block being written
+        self.callbacks = set()  # functions put into callbacks or given by name
 
     def start_block(self):
         """The first block of a session: the helper variables, and its echo."""
@@ -197,8 +251,8 @@ class Grammar:
         return Block(self.seq, wire.command("BLK", text) + wire.MARKER, echo=code)
 
     def confirm(self, block):
-        """The block ran to its end: what it assigned can be used from now on, and its
-        calls count as reached."""
+        """The block ran to its end: what it assigned can be used from now on, its
+        calls count as reached, and its bad arguments were taken leniently."""
         for key, variable in block.assigned:
             if key not in self.pool_alts:
                 continue
@@ -207,25 +261,24 @@ class Grammar:
                 pool.append(variable)
         for call in block.calls:
             self.called[call.name] = self.called.get(call.name, 0) + 1
-            if not call.well_typed and call.name not in self.strict:
-                self.lenient.add(call.name)
+            self.known.took(call)
 
-    def learn_strict(self, block, stack):
-        """An error ended the session in `block`; `stack` names the calls it came
-        through, innermost first: the innermost that the block made gets bad arguments
-        rarely from now on, and, when every call of it was well-typed, it is called
-        less often (its signature lets through what it refuses)."""
-        names = block.names()
-        for function in stack:
-            if function in names:
-                self.strict.add(function)
-                self.lenient.discard(function)
-                if all(c.well_typed for c in block.calls if c.name == function) \
-                        and function in self.names:
-                    index = self.names.index(function)
-                    self.weights[index] = max(self.weights[index] / 4, 0.05)
-                return function
-        return None
+    def learn_error(self, block, stack):
+        """An error ended the session in `block` (None: between blocks); `stack` names
+        the calls it came through, innermost first. The function blamed, or None; one
+        that raised though every argument was well-typed and of no risky class is
+        drawn less often from now on."""
+        # The frames from the receive handler that ran the block outward are the
+        # client's own loop (which runs through public functions too).
+        if RECEIVE in stack:
+            stack = stack[:stack.index(RECEIVE)]
+        raising = dict(self.known.raising)
+        blamed = self.known.learn(block.calls if block is not None else [], stack,
+                                  self.callbacks)
+        if blamed in self.names and self.known.raising.get(blamed, 0) > raising.get(blamed, 0):
+            index = self.names.index(blamed)
+            self.weights[index] = max(self.weights[index] / 4, 0.05)
+        return blamed
 
     # -- values ---------------------------------------------------------------------
 
@@ -247,57 +300,58 @@ class Grammar:
             return None
         return self.call(depth + 1, self.rng.choice(names), allow_bad=False)[0]
 
-    def value(self, kind, depth=0):
-        """A well-typed value of the kind: (text, assigned pool variables)."""
-        alt = self.rng.choice(kind.alts)
-        return self.alt_value(alt, depth)
+    def value(self, kind, depth=0, safe=False):
+        """(text, class) of a well-typed value of the kind; a safe one (for a callback)
+        is no call of its own, and names something."""
+        return self.alt_value(self.rng.choice(kind.alts), depth, safe)
 
-    def alt_value(self, alt, depth):
+    def alt_value(self, alt, depth, safe=False):
         rng = self.rng
         base = alt.base
         if base == "literal":
-            return '"' + alt.literal + '"'
+            return '"' + alt.literal + '"', "lit"
         if base in NUMERIC:
             return values.number(alt, rng)
         if base == "any":
-            return self.alt_value(type(alt)(rng.choice(["number", "text", "logical", "nil",
-                                                        "array", "date"])), depth)
+            chosen = rng.choice(["number", "text", "logical", "nil", "array", "date"])
+            return self.alt_value(type(alt)(chosen), depth)[0], "any-" + chosen
         if base == "array":
             pooled = self._pooled(alt) if rng.random() < 0.6 else None
             if pooled:
-                return pooled
+                return pooled, "pooled"
             count = alt.size if alt.size is not None else rng.choice([0, 1, 2, 3, 5])
             if alt.element is not None and depth < 4:
-                return "{" + ", ".join(self.value(alt.element, depth + 1)
-                                       for _ in range(count)) + "}"
+                return "{" + ", ".join(self.value(alt.element, depth + 1)[0]
+                                       for _ in range(count)) + "}", "built"
             if alt.size is not None:
-                return "{" + ", ".join(values.bad_value(rng, 2) for _ in range(count)) + "}"
+                return "{" + ", ".join(values.bad_value(rng, 2) for _ in range(count)) + "}", \
+                    "built"
             return "{" + ", ".join(values.bad_value(rng, 2)
-                                   for _ in range(rng.randrange(0, 5))) + "}"
+                                   for _ in range(rng.randrange(0, 5))) + "}", "loose"
         if base == "block":
-            return self.code_block_value(depth)
+            return self.code_block_value(depth), "block"
         if base == "funcname":
-            return '"' + rng.choice(self.names) + '"'
+            return '"' + self._procedure_name() + '"', "funcname"
         if base == "dlgbytes" and rng.random() < 0.4:
             data, _ = templates.random_template(rng)
-            return templates.text_expression(data).replace("CHR(0)", "Z0")
-        if base in NUMBER_HANDLES and rng.random() < 0.08:
+            return templates.text_expression(data).replace("CHR(0)", "Z0"), "bytes"
+        if base in NUMBER_HANDLES and not safe and rng.random() < 0.08:
             # A handle of the right type that names nothing of the kind: no window,
             # a window of no dialog, an object already gone.
-            return rng.choice(["0", "(-1)", "1", "0x10020", "65537"])
+            return rng.choice(["0", "(-1)", "1", "0x10020", "65537"]), "dead"
         if base in HANDLE_KINDS or base == "date":
             pooled = self._pooled(alt) if rng.random() < 0.85 else None
             if pooled:
-                return pooled
-            produced = self._produced(alt, depth) if rng.random() < 0.7 else None
+                return pooled, "pooled"
+            produced = self._produced(alt, depth) if not safe and rng.random() < 0.7 else None
             if produced:
-                return produced
+                return produced, "produced"
         plain = values.plain(base, rng)
         if plain is not None:
             return plain
         if base in HANDLE_KINDS:
-            return self._stand_in(alt)
-        return values.bad_value(rng, 2)
+            return self._stand_in(alt), "stand-in"
+        return values.bad_value(rng, 2), "loose"
 
     def _stand_in(self, alt):
         """A value of a handle kind when no call has made one yet: of its script type."""
@@ -314,11 +368,27 @@ class Grammar:
 
     def code_block_value(self, depth):
         """A code block for a callback or EVAL: its parameters are what a dialog
-        callback gets (window, message, wParam, lParam); it answers a number."""
-        if depth >= 2 or self.rng.random() < 0.5:
-            return "{|h, m, w, l| " + self.rng.choice(["0", "1", "NIL", ".T.", "h"]) + "}"
-        inner, _ = self.call(depth + 1, allow_bad=False)
-        return "{|h, m, w, l| " + inner + ", 0}"
+        callback gets (window, message, wParam, lParam); it answers a number. What it
+        calls is safe to run again on every message or paint."""
+        names = [n for n in self.callback_names if self.known.callback_safe(n)]
+        if depth < 2 and names and self.rng.random() < 0.5:
+            made = len(self.current.calls) if self.current is not None else 0
+            inner, record = self.call(depth + 1, self.rng.choice(names), allow_bad=False,
+                                      safe=True)
+            if not any(learning.risky(cls) for cls in record.args):
+                return "{|h, m, w, l| " + inner + ", 0}"
+            # A handle no call has made yet, a value out of range: not in a callback.
+            if self.current is not None:
+                del self.current.calls[made:]
+        return "{|h, m, w, l| " + self.rng.choice(["0", "1", "NIL", ".T.", "h"]) + "}"
+
+    def _procedure_name(self):
+        """The name of a function that a dialog may call as its procedure, with the
+        dialog's handle, message and parameters as its numbers."""
+        names = [n for n in self.procedure_names if self.known.callback_safe(n)]
+        name = self.rng.choice(names) if names else "WIN_AND"
+        self.callbacks.add(name)
+        return name
 
     # -- calls ----------------------------------------------------------------------
 
@@ -336,41 +406,37 @@ class Grammar:
                 args[position - 1] = self.rng.choice(choices)
         return args
 
-    def call(self, depth=0, name=None, allow_bad=True, prelude=None):
+    def call(self, depth=0, name=None, allow_bad=True, prelude=None, safe=False, bad=None):
         """(call text, CallRecord). `prelude` collects the assignments that by-reference
-        arguments need before the call."""
+        arguments need before the call; a `safe` call (inside a callback) gets no
+        argument of a risky class; `bad` forces a bad argument: (position, class), or
+        "untried" for one the function has not had yet."""
         rng = self.rng
         name = name or self.pick_function()
         signature = self.functions[name].signature
         nested_from = len(self.current.calls) if self.current is not None else 0
+        if safe:
+            self.callbacks.add(name)
         if signature is None:
             args = [values.bad_value(rng) for _ in range(rng.choice([0, 1, 2, 2, 3, 4, 5, 6, 8]))]
-            record = CallRecord(name, well_typed=False, signed=False)
+            record = CallRecord(name, well_typed=False, signed=False, callback=safe)
         else:
-            args = []
+            args, classes = [], []
             for param in signature.params:
                 copies = rng.choice([0, 1, 1, 2, 3]) if param.repeats else 1
                 for _ in range(copies):
-                    if param.optional and rng.random() < 0.25:
-                        args.append(rng.choice(["", "NIL"]))
-                    elif param.by_ref and prelude is not None:
-                        variable = self._by_reference(param.kind, depth, prelude)
-                        args.append("@" + variable)
-                    else:
-                        args.append(self.value(param.kind, depth))
-            record = CallRecord(name, well_typed=True, signed=True)
-            share = (BAD_CALL_SHARE_STRICT if name in self.strict
-                     else BAD_CALL_SHARE if name in self.lenient else BAD_CALL_SHARE_UNKNOWN)
-            if allow_bad and rng.random() < share:
-                record.well_typed = False
-                required = [i for i, p in enumerate(signature.params) if not p.optional]
-                if required and rng.random() < 0.2:
-                    args[rng.choice(required)] = ""  # a required argument left out
-                elif args:
-                    args[rng.randrange(len(args))] = values.bad_value(rng)
-                else:
-                    args.append(values.bad_value(rng))
-            elif any(p.by_ref for p in signature.params) and prelude is None:
+                    text, cls = self._argument(name, len(args), param, depth, prelude, safe)
+                    args.append(text)
+                    classes.append(cls)
+            record = CallRecord(name, well_typed=True, signed=True, args=tuple(classes),
+                                callback=safe)
+            if bad == "untried":
+                bad = self._untried(name, signature, len(args))
+            if bad is not None:
+                self._put_bad(args, record, *bad)
+            elif allow_bad and not safe:
+                self._maybe_bad(name, signature, args, record)
+            if any(p.by_ref for p in signature.params) and prelude is None:
                 record.well_typed = False  # by-reference parameters given by value
         args = self._special_arguments(name, args)
         while args and args[-1] == "":
@@ -386,13 +452,56 @@ class Grammar:
                 self.current.typed_ahead += text + " "
         return text, record
 
+    def _argument(self, name, position, param, depth, prelude, safe):
+        """(text, class) of one argument: drawn again (a few times) while its class is
+        one that raised in a well-typed call of the function at that position."""
+        for _ in range(4):
+            if param.optional and self.rng.random() < 0.25:
+                text, cls = self.rng.choice(["", "NIL"]), "omitted"
+            elif param.by_ref and prelude is not None:
+                return "@" + self._by_reference(param.kind, depth, prelude), "ref"
+            else:
+                text, cls = self.value(param.kind, depth, safe)
+            if not self.known.avoid(name, position, cls, safe):
+                break
+        return text, cls
+
+    def _maybe_bad(self, name, signature, args, record):
+        """Gives the call a bad argument on purpose, sometimes: of a class the function
+        took at that position before, or, seldom, one not tried yet."""
+        rng = self.rng
+        lenient = self.known.lenient_at(name)
+        if lenient and rng.random() < BAD_CALL_SHARE:
+            self._put_bad(args, record, *rng.choice(lenient))
+        elif name not in self.library and rng.random() < BAD_CALL_SHARE_UNTRIED:
+            untried = self._untried(name, signature, len(args))
+            if untried:
+                self._put_bad(args, record, *untried)
+
+    def _untried(self, name, signature, count):
+        """A (position, class) of a bad argument the function has not had yet, or None."""
+        positions = max(1, count, len(signature.params))
+        required = {i for i, p in enumerate(signature.params) if not p.optional}
+        choices = [(position, cls) for position in range(positions)
+                   for cls in [c for c, _ in values.BAD_CLASSES]
+                   + (["omitted"] if position in required else [])
+                   if self.known.untried(name, position, cls)]
+        return self.rng.choice(choices) if choices else None
+
+    def _put_bad(self, args, record, position, cls):
+        while len(args) <= position:
+            args.append("")
+        args[position] = "" if cls == "omitted" else values.bad(self.rng, cls)[0]
+        record.well_typed = False
+        record.bad = (position, cls)
+
     def _by_reference(self, kind, depth, prelude):
         alt = self.rng.choice(kind.alts)
         key = pool_key(alt)
         if pooled_alts(type(kind)((alt,))):
             self.pool_alts.setdefault(key, alt)
         variable = self._new_variable(key)
-        prelude.append((f"{variable} := {self.alt_value(alt, depth + 1)}", (key, variable)))
+        prelude.append((f"{variable} := {self.alt_value(alt, depth + 1)[0]}", (key, variable)))
         return variable
 
     def _new_variable(self, key):
@@ -485,18 +594,23 @@ class Grammar:
         return block
 
     def bad_call_block(self):
-        """A block whose one call has an argument of a kind its function does not take:
-        the error handler's designed end of a session, when the function checks it."""
+        """A session's planned end by an argument error: a block whose one call has a bad
+        argument, mostly one not tried yet at its position (it ends the session, or the
+        block shows it taken and the session closes after it), else one that raised."""
         self.seq += 1
-        block = Block(self.seq, b"")
-        strict = sorted(self.strict) or self.names
-        name = self.rng.choice(strict)
-        signature = self.functions[name].signature
-        count = len(signature.params) if signature else 1
-        args = [values.bad_value(self.rng) for _ in range(max(1, count))]
-        text = f"{name}({', '.join(args)})"
-        block.calls.append(CallRecord(name, False, signature is not None))
+        block = Block(self.seq, b"", planned_end=True)
+        self.current = block
+        strict = sorted(self.known.strict)
+        if strict and self.rng.random() >= END_BY_UNTRIED:
+            name, position, cls = self.rng.choice(strict)
+            bad = (position, cls)
+        else:
+            name, bad = self.pick_function(), "untried"
+            while self.functions[name].signature is None:
+                name = self.pick_function()
+        text, _ = self.call(name=name, bad=bad)
         self.current = None
+        block.waits_for_person = bool(block.names() & WAITS_FOR_A_PERSON)
         block.echo = ECHO_BASE - self.seq
         block.data = (wire.command("BLK", _framed(text.encode("latin-1")))
                       + wire.command("BLK", f"WVT_KEY({block.echo})") + wire.MARKER)

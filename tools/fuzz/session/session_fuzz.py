@@ -15,10 +15,14 @@ only peer that INETCONNECT may reach; it sends lines and blocks and closes.
 
 Sessions are long: each lasts a number of blocks drawn from SESSION_BLOCKS, then the
 fuzzer ends it by design, by closing the connection between blocks or inside one, or
-with a block whose call has an argument its function refuses. An argument error ends a
-session wherever it comes: the error handler's alert offers Quit only, and the runtime
-has no error handling a block could install. So bad arguments go mainly to functions
-that have taken them leniently so far, and the fuzzer answers every alert with the
+with a tail of blocks whose one call has a bad argument not tried yet (the first one
+refused ends the session; after EXPLORE_TAIL taken ones it closes). An argument error
+ends a session wherever it comes: the error handler's alert offers Quit only, and the
+runtime has no error handling a block could install. So what the run learns from
+every end (learning.py) keeps later sessions clear of it: bad arguments inside a
+session are of a class the function took at that position before (rarely one not
+tried yet), what raised in a well-typed call is not given to that function again,
+and callbacks call nothing that raised; the fuzzer answers every alert with the
 alert's other choices where it offers them (Default, then Retry) before Quit.
 
 Every block ends with an echo (WVT_KEY of a code of its own); the oracles (oracles.py)
@@ -69,7 +73,8 @@ from session import Listener, Session, program_path, registered_listing  # noqa:
 
 SESSION_BLOCKS = (150, 600)  # blocks of a session, drawn evenly between the two
 RESOURCE_EVERY = 25          # blocks between two resource readings
-ENDS = (("close", 5), ("close_inside", 2), ("bad_call", 3))
+ENDS = (("close", 4), ("close_inside", 2), ("bad_call", 4))
+EXPLORE_TAIL = 8             # blocks of bad arguments not tried yet at a session's end
 
 
 class Item:
@@ -97,7 +102,8 @@ class Item:
 def block_to_json(block):
     return {"seq": block.seq, "echo": block.echo, "waits_for_person": block.waits_for_person,
             "typed_ahead": block.typed_ahead, "cut_short": block.cut_short,
-            "calls": [[c.name, c.well_typed, c.signed] for c in block.calls],
+            "calls": [[c.name, c.well_typed, c.signed, list(c.args), c.bad, c.callback]
+                      for c in block.calls],
             "probes": [[p.code_false, p.code_true, p.must_not, p.what] for p in block.probes]}
 
 
@@ -105,7 +111,9 @@ def block_from_json(data):
     block = grammar.Block(data["seq"], b"", echo=data["echo"],
                           waits_for_person=data["waits_for_person"],
                           typed_ahead=data["typed_ahead"], cut_short=data["cut_short"])
-    block.calls = [grammar.CallRecord(*c) for c in data["calls"]]
+    block.calls = [grammar.CallRecord(c[0], c[1], c[2], tuple(c[3]) if len(c) > 3 else (),
+                                      tuple(c[4]) if len(c) > 4 and c[4] else None,
+                                      len(c) > 5 and c[5]) for c in data["calls"]]
     block.probes = [grammar.Probe(*p) for p in data["probes"]]
     return block
 
@@ -131,8 +139,10 @@ def fresh_items(gram, rng, planned, deadline):
         yield Item(shape, blocks, transport.sends(shape, [b.data for b in blocks], rng))
     end = choose(rng, ENDS)
     if end == "bad_call":
-        block = gram.bad_call_block()
-        yield Item("whole", [block], [transport.Send(block.data)])
+        # The first one refused ends the session; the generator is not asked again.
+        for _ in range(EXPLORE_TAIL):
+            block = gram.bad_call_block()
+            yield Item("whole", [block], [transport.Send(block.data)])
         end = "close"
     if end == "close_inside":
         block = gram.fuzz_block(quick=True)
@@ -225,14 +235,16 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
     except oracles.DesignedEnd as end:
         # A designed end inside the session (the error handler's Quit, a cancel of a
         # block that waited for a person).
-        run.ends[end.name] = run.ends.get(end.name, 0) + 1
+        # An end before the session's planned end is told apart: what makes sessions short.
+        name = end.name if end.block is None or end.block.planned_end else end.name + " early"
+        run.ends[name] = run.ends.get(name, 0) + 1
         run.sessions.append(session.blocks_run)
         failed = None
         if end.error_line:
             run.argument_errors += oracles.is_argument_error(end.error_line)
             block = end.block
             if gram and block is not None:
-                failed = gram.learn_strict(block, end.stack)
+                failed = gram.learn_error(block, end.stack)
                 if failed and all(c.well_typed for c in block.calls if c.name == failed):
                     note = f"{failed} ({end.error_line.split('  ', 1)[-1]})"
                     run.unexpected_errors[note] = run.unexpected_errors.get(note, 0) + 1

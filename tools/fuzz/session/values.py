@@ -1,9 +1,11 @@
 """Literal values of the block language, by kind, for the grammar.
 
-Each generator returns expression text. `well_typed(kind, rng)` gives a value of the
-kind (numbers mostly inside a range the signature names, sometimes outside it: those
-are legal, and the function must be lenient); `bad_value(kind, rng)` gives one of
-another kind, or a hostile one of the same kind (huge texts, special numbers).
+Each generator returns expression text and the class of the value (learning.py keeps
+what a function refused by class): `number(alt, rng)` gives a number mostly inside a
+range the signature names ("in"), sometimes at or past its ends ("bound") or an edge
+number ("edge"): those are legal, and the function must be lenient; `bad(rng)` gives
+a value chosen without regard to the kind ("nil", "number", "text", ...), or a
+hostile one of the same kind (huge texts, special numbers).
 Handles and other values that only calls make come from the grammar's pools; what is
 here stands in for them when no call has made one yet.
 """
@@ -56,11 +58,11 @@ def number(alt, rng, whole=False):
         whole = True
     pick = rng.random()
     if pick < 0.8:
-        return _number_in(low, high, whole, rng)
+        return _number_in(low, high, whole, rng), "in"
     if pick < 0.9 and low is not None:
         return rng.choice([_number_text(low - 1), _number_text(high + 1), _number_text(low),
-                           _number_text(high)])
-    return rng.choice(EDGE_NUMBERS)
+                           _number_text(high)]), "bound"
+    return rng.choice(EDGE_NUMBERS), "edge"
 
 
 def _number_text(value):
@@ -77,20 +79,25 @@ def random_text(rng):
 def text(rng):
     pick = rng.random()
     if pick < 0.75:
-        return '"' + rng.choice(WORDS).replace('"', "") + '"'
+        return '"' + rng.choice(WORDS).replace('"', "") + '"', "word"
     if pick < 0.95:
-        return random_text(rng)
-    return rng.choice(HUGE)
+        return random_text(rng), "random"
+    return rng.choice(HUGE), "huge"
 
 
 def plain(base, rng):
-    """A value of a base kind that needs no pool, or None for a kind only calls make."""
+    """(text, class) of a base kind that needs no pool, or None for a kind only calls make."""
+    if base == "text":
+        return text(rng)
+    value = _plain(base, rng)
+    return None if value is None else (value, "plain")
+
+
+def _plain(base, rng):
     if base == "nil":
         return "NIL"
     if base == "logical":
         return rng.choice([".T.", ".F."])
-    if base == "text":
-        return text(rng)
     if base == "char":
         return f"CHR({rng.randrange(256)})" if rng.random() < 0.3 else \
             '"' + rng.choice("aZ09 *!?~") + '"'
@@ -116,22 +123,36 @@ def plain(base, rng):
     return None
 
 
+# Classes of bad values and their shares.
+BAD_CLASSES = (("nil", 20), ("number", 15), ("text", 15), ("logical", 10), ("date", 10),
+               ("array", 10), ("block", 10), ("hostile", 10))
+
+
+def bad(rng, cls=None, depth=0):
+    """(text, class) of a value chosen without regard to the kind the parameter wants;
+    of the class given, else of one drawn by its share."""
+    cls = cls or rng.choices([c for c, _ in BAD_CLASSES], weights=[w for _, w in BAD_CLASSES])[0]
+    if cls == "nil":
+        value = "NIL"
+    elif cls == "number":
+        value = rng.choice(EDGE_NUMBERS + SPECIAL)
+    elif cls == "text":
+        value = text(rng)[0]
+    elif cls == "logical":
+        value = rng.choice([".T.", ".F."])
+    elif cls == "date":
+        value = rng.choice(DATES)
+    elif cls == "array":
+        value = "{" + ", ".join(bad_value(rng, depth + 1)
+                                for _ in range(rng.randrange(0, 5) if depth < 2 else 0)) + "}"
+    elif cls == "block":
+        value = "{|a, b| " + bad_value(rng, depth + 1) + "}" if depth < 2 else "{|| 0}"
+    else:
+        value = rng.choice(HUGE + SPECIAL)
+    return value, cls
+
+
 def bad_value(rng, depth=0):
-    """A value chosen without regard to the kind the parameter wants."""
-    pick = rng.random()
-    if pick < 0.2:
-        return "NIL"
-    if pick < 0.35:
-        return rng.choice(EDGE_NUMBERS + SPECIAL)
-    if pick < 0.5:
-        return text(rng)
-    if pick < 0.6:
-        return rng.choice([".T.", ".F."])
-    if pick < 0.7:
-        return rng.choice(DATES)
-    if pick < 0.8 and depth < 2:
-        return "{" + ", ".join(bad_value(rng, depth + 1) for _ in range(rng.randrange(0, 5))) + "}"
-    if pick < 0.9:
-        return "{|a, b| " + bad_value(rng, depth + 1) + "}" if depth < 2 else "{|| 0}"
-    return rng.choice(HUGE + SPECIAL)
+    """The text of a value chosen without regard to the kind the parameter wants."""
+    return bad(rng, depth=depth)[0]
 
