@@ -15,6 +15,9 @@
 #   zemra_emulated_prefix_dir  the 32-bit Wine prefix of the emulated test programs
 #   zemra_prefix_dir NAME    the Wine prefix for NAME (test or demo) and the chosen build,
 #                            outside the tree
+#   zemra_setup_prefix NAME  scripts/setup (it installs Wine), then the choice of build,
+#                            then a prefix of that build prepared like the test prefix:
+#                            $ZEMRA_WINEPREFIX, else NAME's; its path in ZEMRA_PREFIX
 #   zemra_wine_env DIR       exports WINEPREFIX, WINEARCH, WINEDEBUG and ZEMRA_WINE (the
 #                            Wine loader of the chosen build) for that prefix
 #   zemra_start_xvfb         starts an Xvfb on a free display (from :90 up), exports DISPLAY
@@ -206,6 +209,20 @@ zemra_prefix_dir() {
   local suffix=
   [[ ${ZEMRA_WINDOWS:-win32} == win64 ]] && suffix=64
   echo "$(zemra_cache_dir)/wine-$1$suffix"
+}
+
+# For a tool with a prefix of its own (the soak, the session fuzzer): the choice runs
+# Wine's 32-bit loader, which scripts/setup installs, and the prefix's name follows
+# the choice. Without a prefix given, the first set-up prepares the test prefix.
+zemra_setup_prefix() {
+  local given=${ZEMRA_WINEPREFIX:-}
+  "$ZEMRA_ROOT/scripts/setup" test
+  zemra_choose_windows
+  ZEMRA_PREFIX=${given:-$(zemra_prefix_dir "$1")}
+  if [[ -z $given ]]; then
+    ZEMRA_WINEPREFIX=$ZEMRA_PREFIX "$ZEMRA_ROOT/scripts/setup" test
+  fi
+  export ZEMRA_PREFIX
 }
 
 zemra_wine_env() {

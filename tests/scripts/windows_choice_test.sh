@@ -68,5 +68,30 @@ out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID -u ZEMRA_HOST_RUNS_32BIT ZEMRA_
   echo "$WINEPREFIX $WINEARCH $ZEMRA_WINE"' _ "$here")
 check "win32 prefix and loader" "$work/cache/zemra/wine-demo win32 $work/runs" "$out"
 
+# A tool with a prefix of its own chooses after the set-up, which installs the 32-bit
+# loader here (a stand-in set-up that copies it in place and says which prefix it
+# prepared): the build is win32, and its prefix is prepared after the test prefix.
+mkdir -p "$work/root/scripts"
+printf '#!/bin/sh
+cp "%s/runs" "%s/installed"
+echo "setup ${ZEMRA_WINEPREFIX:-test}"
+' \
+  "$work" "$work" >"$work/root/scripts/setup"
+chmod +x "$work/root/scripts/setup"
+for given in "" "$work/mine"; do
+  rm -f "$work/installed"
+  out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID -u ZEMRA_HOST_RUNS_32BIT ZEMRA_BINFMT_DIR="$work/binfmt" ZEMRA_WINE32_LOADER="$work/installed" XDG_CACHE_HOME="$work/cache" ${given:+ZEMRA_WINEPREFIX=$given} bash -c '
+    source "$1/../../scripts/lib/common.sh"
+    ZEMRA_ROOT=$2/root
+    zemra_setup_prefix fuzz 2>/dev/null
+    echo "$ZEMRA_WINDOWS $ZEMRA_PREFIX"' _ "$here" "$work" | tr '\n' ' ')
+  if [[ -z $given ]]; then
+    check "set-up, then choice, then own prefix" \
+      "setup test setup $work/cache/zemra/wine-fuzz win32 $work/cache/zemra/wine-fuzz " "$out"
+  else
+    check "set-up of the given prefix, then choice" "setup $given win32 $given " "$out"
+  fi
+done
+
 echo "windows choice: $passes passed, $failures failed"
 ((failures == 0))

@@ -8,9 +8,8 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 out=${1:?usage: $0 OUT-DIR [minutes]}
 minutes=${2:-60}
-zemra_choose_windows
-prefix=${ZEMRA_WINEPREFIX:-$(zemra_prefix_dir soak)}
-ZEMRA_WINEPREFIX=$prefix "$ZEMRA_ROOT/scripts/setup" test
+zemra_setup_prefix soak
+prefix=$ZEMRA_PREFIX
 cmake --build --preset "$ZEMRA_WINDOWS" -j4 --target zclient_bench >/dev/null
 trap 'zemra_stop_wineserver; zemra_stop_xvfb' EXIT
 zemra_wine_env "$prefix"

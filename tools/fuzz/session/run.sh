@@ -20,9 +20,8 @@ usage() {
   exit 2
 }
 [[ $# -ge 1 ]] || usage
-zemra_choose_windows
-prefix=${ZEMRA_WINEPREFIX:-$(zemra_prefix_dir fuzz)}
-ZEMRA_WINEPREFIX=$prefix "$ZEMRA_ROOT/scripts/setup" test
+zemra_setup_prefix fuzz
+prefix=$ZEMRA_PREFIX
 cmake --preset "$ZEMRA_WINDOWS" >/dev/null
 cmake --build --preset "$ZEMRA_WINDOWS" -j "${ZEMRA_JOBS:-3}" --target zclient_bench zclient_functions \
   >/dev/null
