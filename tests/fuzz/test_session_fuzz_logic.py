@@ -298,6 +298,13 @@ class Ends(unittest.TestCase):
             ("peer close, exit 1", end(1, "", None, peer_closed=True), "exit!"),
             ("peer close, error level set", end(255, "", None, peer_closed=True,
                                                 exit_code_set=True), "close"),
+            ("peer close, a crash's code", end(0xC0000005, "", None, peer_closed=True,
+                                               exit_code_set=True), "exit!"),
+            ("a number typed that holds no cancel key",
+             end(0, "Cancelled at: X", plain, typed_ahead='KEYBOARD("a2561")'), "cancel!"),
+            ("internal error of a call-out", end(0, "Internal error: unexpected exception in "
+                                                    "a call-out", None, peer_closed=True),
+             "internal!"),
         ]
         for name, ending, expected in cases:
             with self.subTest(name):

@@ -74,6 +74,9 @@ BOUNDED = {
     # clipboard holds at most what a block's time allows.
     "WVT_SETCLIPBOARD": {1: ['""', '"a"', '"%s%s%n%x"', "SPACE(300)", 'REPLICATE("ab", 5000)',
                              "CHR(0)"]},
+    # The error level is the exit code of a designed end: one the oracles can tell
+    # from a crash's exception code.
+    "ERRORLEVEL": {1: ["0", "1", "2", "7", "42", "255", "NIL"]},
 }
 # Kinds whose values only calls make: each has a pool of memory variables.
 GDI = {"pen", "brush", "font", "bitmap", "region"}
@@ -267,7 +270,7 @@ class Grammar:
         """An error ended the session in `block` (None: between blocks); `stack` names
         the calls it came through, innermost first. The function blamed, or None; one
         that raised though every argument was well-typed and of no risky class is
-        drawn less often from now on."""
+        drawn seldom from now on: it would raise again."""
         # The frames from the receive handler that ran the block outward are the
         # client's own loop (which runs through public functions too).
         if RECEIVE in stack:
@@ -277,7 +280,7 @@ class Grammar:
                                   self.callbacks)
         if blamed in self.names and self.known.raising.get(blamed, 0) > raising.get(blamed, 0):
             index = self.names.index(blamed)
-            self.weights[index] = max(self.weights[index] / 4, 0.05)
+            self.weights[index] *= 0.02
         return blamed
 
     # -- values ---------------------------------------------------------------------

@@ -21,14 +21,18 @@ from typing import Optional
 
 # What the output must never hold.
 FATAL_OUTPUT = (
-    ("internal", re.compile(r"Unrecoverable error[^\r\n]*")),
+    ("internal", re.compile(r"Unrecoverable error[^\r\n]*|Internal error[^\r\n]*")),
     ("crash", re.compile(r"(?:wine: )?Unhandled exception[^\r\n]*|page fault on[^\r\n]*|"
                          r"err:seh:[^\r\n]*|terminate called[^\r\n]*|[Ss]tack overflow[^\r\n]*")),
     ("heap", re.compile(r"err:heap:[^\r\n]*")),
 )
 ERROR_LINE = re.compile(r"^(?:Error|Warning) [A-Z]+/\d+[^\r\n]*", re.MULTILINE)
-# Key codes that cancel the program when a key read takes them (Alt+C, Ctrl+Break).
-CANCEL_KEYS = ("302", "256")
+# A call that types a key ahead which cancels the program when a key read takes it
+# (Alt+C, Ctrl+Break).
+CANCEL_TYPED = re.compile(r"\b\w*KEYBOARD\(\(?(?:302|256)\)?\)")
+# The exit codes a block may have set as the error level (the grammar gives ERRORLEVEL
+# no other); a crash's exception code is none of them.
+ERROR_LEVELS = range(0, 256)
 # Growth within one session beyond which a resource leaks: more than the state that
 # blocks may build holds (50 + 50 dialogs with their controls, the objects and paint
 # lists in the pools, the console's timers of the ids the grammar uses). Timers with no
@@ -87,13 +91,13 @@ def judge_end(end):
     where = f"block {end.block.seq}" if end.block is not None else "between blocks"
     errors = ERROR_LINE.findall(end.output)
     if end.peer_closed:
-        if code == 0 or end.exit_code_set:
+        if code == 0 or (end.exit_code_set and code in ERROR_LEVELS):
             return "close", None
         raise Finding("exit", f"after the peer closed: exit code {code}; {_tail(end.output)}")
     if "Cancelled at: " in end.output:
         waited = end.block is not None and end.block.waits_for_person and end.clicked_close
-        typed = any(key in end.typed_ahead for key in CANCEL_KEYS)
-        if (code in (0, 1) or end.exit_code_set) and (waited or typed):
+        typed = bool(CANCEL_TYPED.search(end.typed_ahead))
+        if (code in (0, 1) or (end.exit_code_set and code in ERROR_LEVELS)) and (waited or typed):
             return "cancel", None
         raise Finding("cancel", f"cancelled in {where}, which "
                       + ("waited for no person" if end.clicked_close else "nobody cancelled")
