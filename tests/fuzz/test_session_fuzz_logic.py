@@ -263,7 +263,7 @@ class Learning(unittest.TestCase):
                 self.assertEqual((known.strict, known.suspect, known.raising, known.no_callback),
                                  after)
                 self.assertEqual(gram.weights[gram.names.index("USEWIN")] < weight,
-                                 "USEWIN" in known.raising)
+                                 "USEWIN" in known.raising or bool(known.suspect))
 
 
 def end(code, output, block=None, **kw):

@@ -268,19 +268,24 @@ class Grammar:
 
     def learn_error(self, block, stack):
         """An error ended the session in `block` (None: between blocks); `stack` names
-        the calls it came through, innermost first. The function blamed, or None; one
-        that raised though every argument was well-typed and of no risky class is
-        drawn seldom from now on: it would raise again."""
+        the calls it came through, innermost first. The function blamed, or None. One
+        whose well-typed call raised is drawn less often from now on (its signature
+        lets through what it refuses, perhaps in more ways than the suspects name),
+        and seldom when no argument of a risky class explains it: it would raise
+        again."""
         # The frames from the receive handler that ran the block outward are the
         # client's own loop (which runs through public functions too).
         if RECEIVE in stack:
             stack = stack[:stack.index(RECEIVE)]
-        raising = dict(self.known.raising)
+        raising, suspects = dict(self.known.raising), len(self.known.suspect)
         blamed = self.known.learn(block.calls if block is not None else [], stack,
                                   self.callbacks)
-        if blamed in self.names and self.known.raising.get(blamed, 0) > raising.get(blamed, 0):
+        if blamed in self.names:
             index = self.names.index(blamed)
-            self.weights[index] *= 0.02
+            if self.known.raising.get(blamed, 0) > raising.get(blamed, 0):
+                self.weights[index] *= 0.02
+            elif len(self.known.suspect) > suspects:
+                self.weights[index] *= 0.1
         return blamed
 
     # -- values ---------------------------------------------------------------------
@@ -409,6 +414,11 @@ class Grammar:
                 args[position - 1] = self.rng.choice(choices)
         return args
 
+    @staticmethod
+    def _held(name, position):
+        """Whether _special_arguments replaces the argument at the position."""
+        return name == "INETCONNECT" or position + 1 in BOUNDED.get(name, {})
+
     def call(self, depth=0, name=None, allow_bad=True, prelude=None, safe=False, bad=None):
         """(call text, CallRecord). `prelude` collects the assignments that by-reference
         arguments need before the call; a `safe` call (inside a callback) gets no
@@ -439,6 +449,8 @@ class Grammar:
                 self._put_bad(args, record, *bad)
             elif allow_bad and not safe:
                 self._maybe_bad(name, signature, args, record)
+            if record.bad is not None and self._held(name, record.bad[0]):
+                record.bad, record.well_typed = None, True  # the held value replaces it
             if any(p.by_ref for p in signature.params) and prelude is None:
                 record.well_typed = False  # by-reference parameters given by value
         args = self._special_arguments(name, args)
@@ -488,7 +500,7 @@ class Grammar:
         choices = [(position, cls) for position in range(positions)
                    for cls in [c for c, _ in values.BAD_CLASSES]
                    + (["omitted"] if position in required else [])
-                   if self.known.untried(name, position, cls)]
+                   if self.known.untried(name, position, cls) and not self._held(name, position)]
         return self.rng.choice(choices) if choices else None
 
     def _put_bad(self, args, record, position, cls):
@@ -608,9 +620,13 @@ class Grammar:
             name, position, cls = self.rng.choice(strict)
             bad = (position, cls)
         else:
-            name, bad = self.pick_function(), "untried"
-            while self.functions[name].signature is None:
+            name, bad = None, None
+            for _ in range(50):
                 name = self.pick_function()
+                signature = self.functions[name].signature
+                bad = signature and self._untried(name, signature, len(signature.params))
+                if bad:
+                    break
         text, _ = self.call(name=name, bad=bad)
         self.current = None
         block.waits_for_person = bool(block.names() & WAITS_FOR_A_PERSON)
