@@ -168,9 +168,10 @@ class Calls(unittest.TestCase):
         for _ in range(40):
             block = self.gram.bad_call_block()
             bad = [c for c in block.calls if c.bad is not None]
-            self.assertEqual(len(bad), 1, block.data)
+            self.assertIn(len(bad), (1, 2, 3), block.data)
             self.assertTrue(block.planned_end)
-            self.assertTrue(self.gram.known.untried(bad[0].name, *bad[0].bad), bad[0])
+            for call in bad:
+                self.assertTrue(self.gram.known.untried(call.name, *call.bad), call)
             self.assertTrue(block.data.endswith(b"<BLK>WVT_KEY(%d)</BLK>|/END\\|" % block.echo))
 
     def test_what_raised_in_a_well_typed_call_is_not_given_again(self):

@@ -102,9 +102,10 @@ PER_POOL = 4         # memory variables per pool: the oldest is overwritten
 # library, of one not tried yet there, which may end the session.
 BAD_CALL_SHARE = 0.12
 BAD_CALL_SHARE_UNTRIED = 0.002
-# A session's planned end by an argument error: a bad argument not tried yet (it ends
-# the session, or shows itself lenient and the session closes), else one that raised.
-END_BY_UNTRIED = 0.6
+# A session's planned end by an argument error: bad arguments not tried yet (one ends
+# the session, or they show themselves lenient and the session closes), and, in a
+# share of its blocks, one that raised before.
+END_BY_UNTRIED = 0.9
 # What a callback must not call, besides the functions that wait for a person, type
 # ahead or hide the console: those that read the terminal connection or run the
 # message loop themselves (a dialog procedure would take the next block's commands),
@@ -609,17 +610,15 @@ class Grammar:
         return block
 
     def bad_call_block(self):
-        """A session's planned end by an argument error: a block whose one call has a bad
-        argument, mostly one not tried yet at its position (it ends the session, or the
-        block shows it taken and the session closes after it), else one that raised."""
+        """A block of a session's planned end by an argument error: up to three calls,
+        each with a bad argument not tried yet at its position (the first one refused
+        ends the session; taken ones are learned as lenient), the last sometimes one
+        that raised before."""
         self.seq += 1
         block = Block(self.seq, b"", planned_end=True)
         self.current = block
-        strict = sorted(self.known.strict)
-        if strict and self.rng.random() >= END_BY_UNTRIED:
-            name, position, cls = self.rng.choice(strict)
-            bad = (position, cls)
-        else:
+        texts = []
+        for _ in range(self.rng.choice([1, 2, 3])):
             name, bad = None, None
             for _ in range(50):
                 name = self.pick_function()
@@ -627,11 +626,15 @@ class Grammar:
                 bad = signature and self._untried(name, signature, len(signature.params))
                 if bad:
                     break
-        text, _ = self.call(name=name, bad=bad)
+            texts.append(self.call(name=name, bad=bad)[0])
+        strict = sorted(self.known.strict)
+        if strict and self.rng.random() >= END_BY_UNTRIED:
+            name, position, cls = self.rng.choice(strict)
+            texts.append(self.call(name=name, bad=(position, cls))[0])
         self.current = None
         block.waits_for_person = bool(block.names() & WAITS_FOR_A_PERSON)
         block.echo = ECHO_BASE - self.seq
-        block.data = (wire.command("BLK", _framed(text.encode("latin-1")))
+        block.data = (wire.command("BLK", _framed(", ".join(texts).encode("latin-1")))
                       + wire.command("BLK", f"WVT_KEY({block.echo})") + wire.MARKER)
         return block
 

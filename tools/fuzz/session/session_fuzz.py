@@ -15,15 +15,16 @@ only peer that INETCONNECT may reach; it sends lines and blocks and closes.
 
 Sessions are long: each lasts a number of blocks drawn from SESSION_BLOCKS, then the
 fuzzer ends it by design, by closing the connection between blocks or inside one, or
-with a tail of blocks whose one call has a bad argument not tried yet (the first one
-refused ends the session; after EXPLORE_TAIL taken ones it closes). An argument error
-ends a session wherever it comes: the error handler's alert offers Quit only, and the
-runtime has no error handling a block could install. So what the run learns from
-every end (learning.py) keeps later sessions clear of it: bad arguments inside a
-session are of a class the function took at that position before (rarely one not
-tried yet), what raised in a well-typed call is not given to that function again,
-and callbacks call nothing that raised; the fuzzer answers every alert with the
-alert's other choices where it offers them (Default, then Retry) before Quit.
+with a tail of blocks whose calls have bad arguments not tried yet (the first one
+refused ends the session; after EXPLORE_TAIL blocks that took theirs it closes). An
+argument error ends a session wherever it comes: the error handler's alert offers
+Quit only, and the runtime has no error handling a block could install. So what the
+run learns from every end (learning.py) keeps later sessions clear of it: bad
+arguments inside a session are of a class the function took at that position before
+(rarely one not tried yet), what raised in a well-typed call is not given to that
+function again, and callbacks call nothing that raised; the fuzzer answers every
+alert with the alert's other choices where it offers them (Default, then Retry)
+before Quit.
 
 Every block ends with an echo (WVT_KEY of a code of its own); the oracles (oracles.py)
 judge each end against the block whose echo did not come. From STALL_AFTER seconds on
@@ -73,8 +74,8 @@ from session import Listener, Session, program_path, registered_listing  # noqa:
 
 SESSION_BLOCKS = (150, 600)  # blocks of a session, drawn evenly between the two
 RESOURCE_EVERY = 25          # blocks between two resource readings
-ENDS = (("close", 4), ("close_inside", 2), ("bad_call", 4))
-EXPLORE_TAIL = 8             # blocks of bad arguments not tried yet at a session's end
+ENDS = (("close", 3), ("close_inside", 2), ("bad_call", 5))
+EXPLORE_TAIL = 10            # blocks of bad arguments not tried yet at a session's end
 
 
 class Item:
