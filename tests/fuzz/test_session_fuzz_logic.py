@@ -177,9 +177,10 @@ class Calls(unittest.TestCase):
     def test_what_raised_in_a_well_typed_call_is_not_given_again(self):
         raised = grammar.CallRecord("USEWIN", True, True, args=("pooled", "bound", "word"))
         self.gram.learn_error(grammar.Block(1, b"", calls=[raised]), ["USEWIN"])
-        classes = [r.args[1] for _, r in self.calls("USEWIN", 600, allow_bad=False)]
-        self.assertNotIn("bound", classes)
-        self.assertIn("edge", classes)
+        self.gram.confirm(grammar.Block(2, b"", assigned=[("window", "ZKWINDOW_1")]))
+        classes = {c for _, r in self.calls("USEWIN", 600, allow_bad=False) for c in r.args}
+        self.assertFalse([c for c in classes if learning.risky(c)], classes)
+        self.assertTrue({"in", "word"} <= classes, classes)
 
     def test_callbacks_call_only_what_may_run_again(self):
         self.assertEqual(self.gram.procedure_names, ["MANY", "NUMS"])
@@ -237,12 +238,12 @@ class Learning(unittest.TestCase):
         plain = R("USEWIN", True, True, args=("pooled", "in", "word"))
         bad = R("USEWIN", False, True, args=("pooled", "in", "word"), bad=(1, "text"))
         inner = R("NUMS", True, True, args=("in",), callback=True)
-        cases = [  # name, calls, stack, given by name; blamed, (strict, suspect, raising,
+        cases = [  # name, calls, stack, given by name; blamed, (strict, careful, raising,
                    # no callback) after it
             ("bad argument", [bad, risky], ["USEWIN"], (),
              "USEWIN", ({("USEWIN", 1, "text")}, set(), {}, set())),
             ("risky arguments", [risky], ["+", "USEWIN"], (),
-             "USEWIN", (set(), {("USEWIN", 1, "edge"), ("USEWIN", 2, "omitted")}, {}, set())),
+             "USEWIN", (set(), {"USEWIN"}, {}, set())),
             ("nothing risky", [plain], ["USEWIN", "EVAL"], (),
              "USEWIN", (set(), set(), {"USEWIN": 1}, set())),
             ("inside a callback", [inner], ["NUMS", "RUNS"], (),
@@ -261,10 +262,14 @@ class Learning(unittest.TestCase):
                 block = None if calls is None else grammar.Block(1, b"", calls=calls)
                 self.assertEqual(gram.learn_error(block, stack), blamed)
                 known = gram.known
-                self.assertEqual((known.strict, known.suspect, known.raising, known.no_callback),
+                self.assertEqual((known.strict, known.careful, known.raising, known.no_callback),
                                  after)
                 self.assertEqual(gram.weights[gram.names.index("USEWIN")] < weight,
-                                 "USEWIN" in known.raising or bool(known.suspect))
+                                 "USEWIN" in known.raising or "USEWIN" in known.careful)
+        # Careful already: the next one with a risky argument makes it raising.
+        gram.known.careful.add("USEWIN")
+        gram.learn_error(grammar.Block(1, b"", calls=[risky]), ["USEWIN"])
+        self.assertEqual(gram.known.raising, {"USEWIN": 1})
 
 
 def end(code, output, block=None, **kw):

@@ -271,21 +271,21 @@ class Grammar:
         """An error ended the session in `block` (None: between blocks); `stack` names
         the calls it came through, innermost first. The function blamed, or None. One
         whose well-typed call raised is drawn less often from now on (its signature
-        lets through what it refuses, perhaps in more ways than the suspects name),
-        and seldom when no argument of a risky class explains it: it would raise
+        lets through what it refuses) and gets no argument of a risky class again,
+        and it is drawn seldom when no such argument explains it: it would raise
         again."""
         # The frames from the receive handler that ran the block outward are the
         # client's own loop (which runs through public functions too).
         if RECEIVE in stack:
             stack = stack[:stack.index(RECEIVE)]
-        raising, suspects = dict(self.known.raising), len(self.known.suspect)
+        raising, careful = dict(self.known.raising), len(self.known.careful)
         blamed = self.known.learn(block.calls if block is not None else [], stack,
                                   self.callbacks)
         if blamed in self.names:
             index = self.names.index(blamed)
             if self.known.raising.get(blamed, 0) > raising.get(blamed, 0):
                 self.weights[index] *= 0.02
-            elif len(self.known.suspect) > suspects:
+            elif len(self.known.careful) > careful:
                 self.weights[index] *= 0.1
         return blamed
 
@@ -469,16 +469,17 @@ class Grammar:
         return text, record
 
     def _argument(self, name, position, param, depth, prelude, safe):
-        """(text, class) of one argument: drawn again (a few times) while its class is
-        one that raised in a well-typed call of the function at that position."""
-        for _ in range(4):
+        """(text, class) of one argument: drawn again (up to 8 times) while its class is
+        risky and the call is in a callback or of a careful function."""
+        safe = safe or name in self.known.careful
+        for _ in range(8):
             if param.optional and self.rng.random() < 0.25:
                 text, cls = self.rng.choice(["", "NIL"]), "omitted"
             elif param.by_ref and prelude is not None:
                 return "@" + self._by_reference(param.kind, depth, prelude), "ref"
             else:
                 text, cls = self.value(param.kind, depth, safe)
-            if not self.known.avoid(name, position, cls, safe):
+            if not self.known.avoid(name, cls, safe):
                 break
         return text, cls
 

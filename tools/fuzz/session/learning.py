@@ -8,10 +8,10 @@ gets has a class (values.py: "in" for a number inside its range, "edge", "huge",
 - a bad argument of a class at a position that a function took, its block running on,
   is lenient there: it may come again, in any session; one whose call ended a session
   is strict there, and comes again only as a session's planned end;
-- a well-typed call that raised names its suspects, the arguments of risky classes it
-  had; the function never gets one of those at that position again in the run. A call
-  that had none makes the function raising: it is drawn seldom from then on, and never
-  inside a callback;
+- a well-typed call that raised with arguments of risky classes makes its function
+  careful: it gets none of a risky class again in the run (its call shape does not
+  come again, nor one like it). One that raised with none, or once careful, makes the
+  function raising: it is drawn seldom from then on, and never inside a callback;
 - a function that raised inside a callback (a code block a dialog, a paint list or a
   timer runs on every message or tick) or that was called by its name (a dialog
   procedure) goes into no callback and is given as no name again.
@@ -34,14 +34,14 @@ class Knowledge:
     def __init__(self):
         self.lenient = {}       # name -> {(position, class)} taken, the block running on
         self.strict = set()     # (name, position, class) whose call ended a session
-        self.suspect = set()    # (name, position, class) of well-typed calls that raised
+        self.careful = set()    # names whose well-typed call raised with a risky argument
         self.raising = {}       # name -> well-typed calls without a risky argument that raised
         self.no_callback = set()  # names that raised as a callback or called by their name
 
-    def avoid(self, name, position, cls, safe=False):
-        """Whether a well-typed argument of the class is left out at the position (in a
-        callback, every risky class is)."""
-        return (name, position, cls) in self.suspect or (safe and risky(cls))
+    def avoid(self, name, cls, safe=False):
+        """Whether a well-typed argument of the class is left out (of a risky class, in
+        a callback and for a careful function)."""
+        return (safe or name in self.careful) and risky(cls)
 
     def lenient_at(self, name):
         return sorted(self.lenient.get(name, ()))
@@ -83,9 +83,7 @@ class Knowledge:
             return
         if any(r.callback for r in records):
             self.no_callback.add(function)
-        suspects = {(function, position, cls) for r in records
-                    for position, cls in enumerate(r.args) if risky(cls)}
-        if suspects:
-            self.suspect |= suspects
+        if function not in self.careful and any(risky(c) for r in records for c in r.args):
+            self.careful.add(function)
         else:
             self.raising[function] = self.raising.get(function, 0) + 1
