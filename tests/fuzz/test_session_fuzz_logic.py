@@ -33,6 +33,14 @@ LISTING = "\n".join([
     "MAYBE\tm\t() -> icon|nil",
     "USEICON\tm\t(icon)",
     "OLD\tr",
+    "OPENDLG\tm\t(callback|block?) -> int",
+    "ON4\tm\t(window, message, int, number?, text?) -> int",
+    "ON2\tm\t(int) -> nil",
+    "RANGED\tm\t(int[0..9]) -> nil",
+    "TEXTUAL\tm\t(text) -> nil",
+    "FORMED\tm\t(form) -> text",
+    "EITHER\tm\t() -> text|array<text>",
+    "USETEXTS\tm\t(array<text>) -> nil",
 ])
 
 
@@ -172,6 +180,38 @@ class Calls(unittest.TestCase):
         self.assertTrue(guarded)
         for argument in guarded:
             self.assertRegex(argument, r'^IIF\(VALTYPE\(ZKICON_1\) == "U", .+, ZKICON_1\)$')
+
+    def test_a_dialog_callback_names_a_function_that_takes_four_numbers(self):
+        # Not a range (USEWIN, RANGED), a text (TEXTUAL, FORMED) or a required fifth one.
+        taking = ["EITHER", "MAKEWIN", "MAYBE", "ON2", "ON4"]
+        self.assertEqual(self.gram.callbacks, taking)
+        made = self.calls("OPENDLG", 300, allow_bad=False)
+        names = {(arguments(t) or [""])[0] for t, _ in made}
+        self.assertEqual({n for n in names if n.startswith('"')}, {f'"{n}"' for n in taking})
+
+    def test_a_form_is_fields_of_nine_positions(self):
+        for text, _ in self.calls("FORMED", 100, allow_bad=False):
+            spec = arguments(text)[0]
+            self.assertRegex(spec, r'^"[^"^]*(\^[^"^]*)*"$')
+            for field in spec.strip('"').split("^"):
+                self.assertEqual(len(field.split(",")), 9, spec)
+
+    def test_a_number_outside_its_declared_range_is_marked(self):
+        made = self.calls("RANGED", 1000, allow_bad=False)
+        for text, record in made:
+            number = arguments(text)[0]
+            try:
+                inside = 0 <= float(int(number.strip("()"), 0)
+                                    if re.fullmatch(r"\(?-?(0x)?[0-9A-F]+\)?", number)
+                                    else number.strip("()")) <= 9
+            except ValueError:
+                inside = False  # an expression
+            self.assertEqual(record.in_range, inside, text)
+            self.assertTrue(record.well_typed, text)
+        self.assertLess(sum(not r.in_range for _, r in made) / len(made), 0.3)
+
+    def test_a_result_of_two_kinds_feeds_no_pool_of_one(self):
+        self.assertNotIn("EITHER", sum(self.gram.producers.values(), []))
 
     def test_connections_only_to_the_loopback_listener(self):
         for text, _ in self.calls("INETCONNECT", 200):

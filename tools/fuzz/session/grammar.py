@@ -100,6 +100,9 @@ class CallRecord:
     name: str
     well_typed: bool      # every argument of the kind its parameter asks for
     signed: bool          # the function has a signature
+    # every number inside the range its parameter declares: outside it the function
+    # may refuse the number, so an error then is no sign of a signature to check
+    in_range: bool = True
 
 
 @dataclass
@@ -126,6 +129,28 @@ class Block:
 
     def names(self):
         return {call.name for call in self.calls}
+
+
+# Kinds whose values a parameter of a number kind without a range always takes; a
+# dialog hands its callback four such numbers (window, message, wParam, lParam).
+PLAIN_NUMBERS = {"number", "int", "any", "window", "dialog", "message"}
+# Calls that must not run for every message of a dialog.
+NOT_A_CALLBACK = set(WAITS_FOR_A_PERSON) | HIDE_THE_CONSOLE | TYPES_AHEAD | set(BOUNDED)
+
+
+def takes_four_numbers(function):
+    """Whether a function can be a dialog's callback: any four numbers are well-typed
+    arguments of it (parameters past its last are not read)."""
+    signature = function.signature
+    if signature is None or function.name in NOT_A_CALLBACK:
+        return False
+    if signature.result is not None and "noreturn" in signature.result.bases():
+        return False
+    params = list(signature.params)
+    if params and params[-1].repeats:
+        params += [params[-1]] * 4
+    return all(not p.by_ref and all(a.base in PLAIN_NUMBERS and a.low is None for a in p.kind.alts)
+               for p in params[:4]) and all(p.optional for p in params[4:])
 
 
 def pool_key(alt):
@@ -166,12 +191,16 @@ class Grammar:
         for f in self.functions.values():
             if f.signature and f.signature.result and f.name not in HIDE_THE_CONSOLE:
                 answers_nil = "nil" in f.signature.result.bases()
+                if len([a for a in f.signature.result.alts if a.base != "nil"]) > 1:
+                    continue  # a text or an array: a pool of one of them would get both
                 for alt in pooled_alts(f.signature.result):
                     self.producers.setdefault(pool_key(alt), []).append(f.name)
                     self.pool_alts[pool_key(alt)] = alt
                     if answers_nil:
                         self.maybe_nil.add(pool_key(alt))
         self.loopback_port = loopback_port
+        self.callbacks = sorted(n for n in self.names if takes_four_numbers(self.functions[n]))
+        self.out_of_range = False  # the call being written has a number outside its range
         # Functions that answer a bad argument with the argument error: the runtime's
         # library does (its classic rules), and so does any function whose bad call
         # ended a session; the program's own functions answer with 0, NIL, .F. or "".
@@ -220,7 +249,7 @@ class Grammar:
             if function in names:
                 self.strict.add(function)
                 self.lenient.discard(function)
-                if all(c.well_typed for c in block.calls if c.name == function) \
+                if all(c.well_typed and c.in_range for c in block.calls if c.name == function) \
                         and function in self.names:
                     index = self.names.index(function)
                     self.weights[index] = max(self.weights[index] / 4, 0.05)
@@ -258,7 +287,10 @@ class Grammar:
         if base == "literal":
             return '"' + alt.literal + '"'
         if base in NUMERIC:
-            return values.number(alt, rng)
+            text = values.number(alt, rng)
+            # Outside a declared range the function may refuse the number.
+            self.out_of_range |= not values.inside(alt, text)
+            return text
         if base == "any":
             return self.alt_value(type(alt)(rng.choice(["number", "text", "logical", "nil",
                                                         "array", "date"])), depth)
@@ -278,6 +310,8 @@ class Grammar:
             return self.code_block_value(depth)
         if base == "funcname":
             return '"' + rng.choice(self.names) + '"'
+        if base == "callback":
+            return '"' + (rng.choice(self.callbacks) if self.callbacks else "") + '"'
         if base == "dlgbytes" and rng.random() < 0.4:
             data, _ = templates.random_template(rng)
             return templates.text_expression(data).replace("CHR(0)", "Z0")
@@ -304,6 +338,8 @@ class Grammar:
         base = alt.base
         if base in TEXT_HANDLES:
             return '""'
+        if base == "paintentry":
+            return '{"", {}}'  # its producer, PURGEPAINT, may answer NIL
         if base in ARRAY_HANDLES or base == "array":
             return self._produced(alt, 2) or "{}"
         if base in OPAQUE:
@@ -343,6 +379,7 @@ class Grammar:
         name = name or self.pick_function()
         signature = self.functions[name].signature
         nested_from = len(self.current.calls) if self.current is not None else 0
+        outer_out_of_range, self.out_of_range = self.out_of_range, False
         if signature is None:
             args = [values.bad_value(rng) for _ in range(rng.choice([0, 1, 2, 2, 3, 4, 5, 6, 8]))]
             record = CallRecord(name, well_typed=False, signed=False)
@@ -372,6 +409,8 @@ class Grammar:
                     args.append(values.bad_value(rng))
             elif any(p.by_ref for p in signature.params) and prelude is None:
                 record.well_typed = False  # by-reference parameters given by value
+        record.in_range = not self.out_of_range
+        self.out_of_range = outer_out_of_range
         args = self._special_arguments(name, args)
         while args and args[-1] == "":
             args.pop()

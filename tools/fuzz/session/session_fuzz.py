@@ -233,7 +233,8 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
             block = end.block
             if gram and block is not None:
                 failed = gram.learn_strict(block, end.stack)
-                if failed and all(c.well_typed for c in block.calls if c.name == failed):
+                if failed and all(c.well_typed and c.in_range
+                                  for c in block.calls if c.name == failed):
                     note = f"{failed} ({end.error_line.split('  ', 1)[-1]})"
                     run.unexpected_errors[note] = run.unexpected_errors.get(note, 0) + 1
         run.log(f"session of {session.blocks_run} blocks ended by design: {end.name}"
