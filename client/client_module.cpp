@@ -43,7 +43,7 @@ std::vector<rt::FunctionDef> clientFunctions() {
       {"UIDEBUG", UIDEBUG, "(any?, ...) -> nil"},
       {"UIXTOS", UIXTOS, "(any) -> text"},
       {"TRMXTOS", TRMXTOS, "(any) -> text"},
-      {"GETFORM", GETFORM, "(text) -> text"},
+      {"GETFORM", GETFORM, "(form) -> text"},
       {"PLAYMUSIC", PLAYMUSIC,
        "(\"THUD\"|\"WAITON\"|\"WAITOFF\"|\"CHARGE\"|\"NANNYBOO\"|\"BADKEY\"|text?) -> nil"},
       {"SETCLOCK", SETCLOCK, "(logical?) -> logical"},

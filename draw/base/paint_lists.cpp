@@ -7,6 +7,7 @@
 #include "runtime/compiler/operators.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/object.h"
 #include "runtime/core/symbols.h"
 
@@ -218,8 +219,20 @@ Value PURGEPAINT(rt::Args& args) {
   return entry;
 }
 
+// Whether a value can stand in the registry: {list id, objects array}. Every lookup
+// reads element 1 of each entry, and the lists' functions walk element 2.
+bool isPaintEntry(const Value& entry) {
+  const rt::ArrayRef items = entry.asArray();
+  return items && items->size() >= 2 && (*items)[1].isArray();
+}
+
 Value INSERTPAINT(rt::Args& args) {
   const Value& entry = args[2];
+  // NIL is what PURGEPAINT answers for a list it did not find: there is nothing to put
+  // back. Anything else that is no entry is refused before it is stored: in the
+  // registry it would break every later lookup of every list for the rest of the run.
+  if (entry.isNil()) return Value();
+  if (!isPaintEntry(entry)) return rt::argumentError("INSERTPAINT", args);
   const int64_t n = findById(registry(), args[1]);
   if (n) {
     setElement(registry(), n, entry);
@@ -272,7 +285,7 @@ constexpr rt::FunctionDef kFunctions[] = {
     {"GETPAINT", GETPAINT, "(text?) -> paintlist"},
     {"DELPAINT", DELPAINT, "(text?, text) -> block|nil"},
     {"PURGEPAINT", PURGEPAINT, "(text?, logical?) -> paintentry|nil"},
-    {"INSERTPAINT", INSERTPAINT, "(text?, paintentry, logical?) -> nil"},
+    {"INSERTPAINT", INSERTPAINT, "(text?, paintentry|nil, logical?) -> nil"},
     {"WVTPAINTOBJECTS", WVTPAINTOBJECTS, "() -> int"},
 };
 

@@ -75,10 +75,10 @@ Value WVT_DIALOGBOX(Args& a) {
 constexpr rt::FunctionDef kFunctions[] = {
     // The dialog: a template, a resource name or a resource number.
     {"WVT_CREATEDIALOG", WVT_CREATEDIALOG,
-     "(template|text|int, logical?, funcname|block?, int|text?, count?, menu?) -> dialog"},
+     "(template|text|int, logical?, callback|block?, int|text?, count?, menu?) -> dialog"},
     // Modal: returns when the dialog closes (1 after OK, 2 after Cancel).
     {"WVT_DIALOGBOX", WVT_DIALOGBOX,
-     "(template|text|int, funcname|block?, window|dialog?) -> int[-1..2]"},
+     "(template|text|int, callback|block?, window|dialog?) -> int[-1..2]"},
 };
 
 }  // namespace

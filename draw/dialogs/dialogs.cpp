@@ -252,9 +252,9 @@ constexpr rt::FunctionDef kFunctions[] = {
     // The source goes with the kind: 0 a resource name, 1 a resource number, 2 the
     // bytes of a compiled template.
     {"WVT_CREATEDIALOGDYNAMIC", WVT_CREATEDIALOGDYNAMIC,
-     "(dlgbytes|text|int, logical?, funcname|block?, int[0..2]) -> dialog"},
+     "(dlgbytes|text|int, logical?, callback|block?, int[0..2]) -> dialog"},
     {"WVT_CREATEDIALOGMODAL", WVT_CREATEDIALOGMODAL,
-     "(dlgbytes|text|int, any?, funcname|block?, int[0..2], window|dialog?) -> int[-1..2]"},
+     "(dlgbytes|text|int, any?, callback|block?, int[0..2], window|dialog?) -> int[-1..2]"},
 };
 
 }  // namespace

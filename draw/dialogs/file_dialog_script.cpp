@@ -67,10 +67,11 @@ Value WVT_GETSAVEFILENAME(Args& a) {
 }
 
 // Both run a modal dialog: they return when the user closes it. The filter index
-// comes back through argument 8.
+// comes back through argument 8. The open dialog's file text is trimmed for a single
+// selection, so it is a text (the trim's argument error otherwise).
 constexpr rt::FunctionDef kFunctions[] = {
     {"WVT_GETOPENFILENAME", WVT_GETOPENFILENAME,
-     "(window|dialog?, text?, text?, array<array<text>[2]>?, int?, text?, text?, @count?) -> "
+     "(window|dialog?, text, text?, array<array<text>[2]>?, int?, text?, text?, @count?) -> "
      "text|array<text>"},
     {"WVT_GETSAVEFILENAME", WVT_GETSAVEFILENAME,
      "(window|dialog?, text?, text?, array<array<text>[2]>?, int?, text?, text?, @count?) -> text"},

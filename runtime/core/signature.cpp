@@ -28,6 +28,12 @@ constexpr SignatureKindInfo kKinds[] = {
     {"object", 'O', false, "an object"},
     // Texts and numbers with a meaning to the program.
     {"funcname", 'C', false, "a text naming a public function (any case)"},
+    {"callback", 'C', false,
+     "a text naming a public function that a dialog calls with four numbers: its window "
+     "handle, the message, wParam and lParam (any case)"},
+    {"form", 'C', false,
+     "a field-spec text as GETFORM takes it: fields joined by \"^\", each of nine "
+     "positions joined by \",\""},
     {"screen", 'C', false, "a saved screen region, as SAVESCREEN returns it"},
     {"dlgbytes", 'C', false, "a compiled dialog template, as WVT__MAKEDLGTEMPLATE returns it"},
     {"key", 'N', true, "a console key code"},

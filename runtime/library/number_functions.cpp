@@ -119,7 +119,9 @@ Value fnMod(Args& args) {
 
 constexpr FunctionDef kFunctions[] = {
     {"VAL", fnVal, "(text) -> number"},
-    {"STR", fnStr, "(number, count?, count?) -> text"},
+    // A width beyond the runtime's longest text (64 MiB) is the String overflow; more
+    // decimals than a number carries (30) show as 30.
+    {"STR", fnStr, "(number, count[0..67108864]?, count[0..30]?) -> text"},
     {"INT", fnInt, "(number) -> int"},
     {"ROUND", fnRound, "(number, int) -> number"},
     {"ABS", fnAbs, "(number) -> number"},

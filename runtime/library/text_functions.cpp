@@ -262,11 +262,13 @@ constexpr FunctionDef kFunctions[] = {
     {"RTRIM", fnRTrim, "(text) -> text"},
     {"LTRIM", fnLTrim, "(text) -> text"},
     {"ALLTRIM", fnAllTrim, "(text) -> text"},
-    {"PADL", fnPadL, "(text|number|date|logical, count, char?) -> text"},
-    {"PADR", fnPadR, "(text|number|date|logical, count, char?) -> text"},
-    {"PADC", fnPadC, "(text|number|date|logical, count, char?) -> text"},
-    {"SPACE", fnSpace, "(count) -> text"},
-    {"REPLICATE", fnReplicate, "(text, count) -> text"},
+    // A length beyond the runtime's longest text (64 MiB) is the String overflow; so is
+    // a REPLICATE whose count times the text's length is.
+    {"PADL", fnPadL, "(text|number|date|logical, count[0..67108864], char?) -> text"},
+    {"PADR", fnPadR, "(text|number|date|logical, count[0..67108864], char?) -> text"},
+    {"PADC", fnPadC, "(text|number|date|logical, count[0..67108864], char?) -> text"},
+    {"SPACE", fnSpace, "(count[0..67108864]) -> text"},
+    {"REPLICATE", fnReplicate, "(text, count[0..67108864]) -> text"},
     {"STRTRAN", fnStrTran, "(text, text, text?, index?, count?) -> text"},
     {"CHR", fnChr, "(int[0..255]) -> char"},
     {"ASC", fnAsc, "(text) -> int"},

@@ -34,7 +34,15 @@ LISTING = "\n".join([
     "MAYBE\tm\t() -> icon|nil",
     "USEICON\tm\t(icon)",
     "OLD\tr",
-    "RUNS\tm\t(funcname|block) -> int",
+    "OPENDLG\tm\t(callback|block?) -> int",
+    "ON4\tm\t(window, message, int, number?, text?) -> int",
+    "ON2\tm\t(int) -> nil",
+    "RANGED\tm\t(int[0..9]) -> nil",
+    "TEXTUAL\tm\t(text) -> nil",
+    "FORMED\tm\t(form) -> text",
+    "EITHER\tm\t() -> text|array<text>",
+    "USETEXTS\tm\t(array<text>) -> nil",
+    "RUNS\tm\t(callback|block) -> int",
     "NUMS\tm\t(int, number?) -> int",
     "INKEY\tm\t(number?) -> key",
 ])
@@ -183,11 +191,10 @@ class Calls(unittest.TestCase):
         self.assertTrue({"in", "word"} <= classes, classes)
 
     def test_callbacks_call_only_what_may_run_again(self):
-        self.assertEqual(self.gram.procedure_names, ["MANY", "NUMS"])
         self.assertNotIn("INKEY", self.gram.callback_names)   # waits for a person
         self.assertNotIn("MAKEWIN", self.gram.callback_names)  # makes a window each time
         self.gram.learn_error(grammar.Block(1, b""), ["NUMS", "RUNS"])  # nothing of the block
-        self.gram.callbacks.add("NUMS")
+        self.gram.called_back.add("NUMS")
         self.gram.learn_error(grammar.Block(1, b""), ["NUMS", "RUNS"])  # called by its name
         names = set()
         for _ in range(300):
@@ -200,7 +207,7 @@ class Calls(unittest.TestCase):
                 self.assertTrue(record.callback, text)
                 self.assertIn(record.name, self.gram.callback_names)
                 self.assertFalse([c for c in record.args if learning.risky(c)], text)
-        self.assertEqual(names, {"MANY"})
+        self.assertEqual(names, {"EITHER", "ON2", "ON4"})
 
     def test_the_runtime_library_gets_few_bad_arguments_from_the_start(self):
         bad = sum(not r.well_typed for _, r in self.calls("LIBLEN", 2000))
@@ -213,6 +220,39 @@ class Calls(unittest.TestCase):
         self.assertTrue(guarded)
         for argument in guarded:
             self.assertRegex(argument, r'^IIF\(VALTYPE\(ZKICON_1\) == "U", .+, ZKICON_1\)$')
+
+    def test_a_dialog_callback_names_a_function_that_takes_four_numbers(self):
+        # Not a range (USEWIN, RANGED), a text (TEXTUAL, FORMED) or a required fifth one;
+        # nor a function that makes a window or an icon (MAKEWIN, MAYBE) on every message.
+        taking = ["EITHER", "NUMS", "ON2", "ON4"]
+        self.assertEqual(self.gram.callbacks, taking)
+        made = self.calls("OPENDLG", 300, allow_bad=False)
+        names = {(arguments(t) or [""])[0] for t, _ in made}
+        self.assertEqual({n for n in names if n.startswith('"')}, {f'"{n}"' for n in taking})
+
+    def test_a_form_is_fields_of_nine_positions(self):
+        for text, _ in self.calls("FORMED", 100, allow_bad=False):
+            spec = arguments(text)[0]
+            self.assertRegex(spec, r'^"[^"^]*(\^[^"^]*)*"$')
+            for field in spec.strip('"').split("^"):
+                self.assertEqual(len(field.split(",")), 9, spec)
+
+    def test_a_number_outside_its_declared_range_is_marked(self):
+        made = self.calls("RANGED", 1000, allow_bad=False)
+        for text, record in made:
+            number = arguments(text)[0]
+            try:
+                inside = 0 <= float(int(number.strip("()"), 0)
+                                    if re.fullmatch(r"\(?-?(0x)?[0-9A-F]+\)?", number)
+                                    else number.strip("()")) <= 9
+            except ValueError:
+                inside = False  # an expression
+            self.assertEqual(record.in_range, inside, text)
+            self.assertTrue(record.well_typed, text)
+        self.assertLess(sum(not r.in_range for _, r in made) / len(made), 0.3)
+
+    def test_a_result_of_two_kinds_feeds_no_pool_of_one(self):
+        self.assertNotIn("EITHER", sum(self.gram.producers.values(), []))
 
     def test_connections_only_to_the_loopback_listener(self):
         for text, _ in self.calls("INETCONNECT", 200):
@@ -257,7 +297,7 @@ class Learning(unittest.TestCase):
         for name, calls, stack, by_name, blamed, after in cases:
             with self.subTest(name):
                 gram = grammar.Grammar(functions(), random.Random(1))
-                gram.callbacks = set(by_name)
+                gram.called_back = set(by_name)
                 weight = gram.weights[gram.names.index("USEWIN")]
                 block = None if calls is None else grammar.Block(1, b"", calls=calls)
                 self.assertEqual(gram.learn_error(block, stack), blamed)

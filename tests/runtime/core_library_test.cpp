@@ -16,6 +16,7 @@
 #include "runtime/core/memvars.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/requests.h"
+#include "runtime/core/signature.h"
 #include "runtime/core/symbols.h"
 #include "runtime/library/dates.h"
 
@@ -288,6 +289,49 @@ TEST_F(LibraryTest, ArrayFunctions) {
             "         2         3U");
   EXPECT_EQ(eval("a := {1, 2, 3}, AINS(a, 2), VALTYPE(a[2]) + STR(a[3])").asText(), "U         2");
   EXPECT_TRUE(errors.empty());
+}
+
+// A length that a function's signature declares meaningful makes a text; one past the
+// declared range is the String overflow. The fuzzer builds its calls from the ranges,
+// so the range ends where the runtime's longest text does.
+TEST_F(LibraryTest, DeclaredLengthRangesEndAtTheLongestText) {
+  const struct {
+    const char* function;
+    size_t parameter;    // counted from 1
+    const char* prefix;  // the call up to the length
+    const char* suffix;
+  } cases[] = {
+      {"SPACE", 1, "SPACE(", ")"},
+      {"PADL", 2, "PADL(\"ab\", ", ")"},
+      {"PADR", 2, "PADR(7, ", ", \"*\")"},
+      {"PADC", 2, "PADC(\"ab\", ", ")"},
+      {"REPLICATE", 2, "REPLICATE(\"x\", ", ")"},
+      {"STR", 2, "STR(7, ", ")"},
+  };
+  const int64_t longest = static_cast<int64_t>(limits().maxTextLength);
+  for (const auto& c : cases) {
+    const Function* f = findFunction(c.function);
+    ASSERT_NE(f, nullptr) << c.function;
+    const SignatureParse parse = parseSignature(f->signature);
+    ASSERT_TRUE(parse.signature) << c.function;
+    ASSERT_GE(parse.signature->params.size(), c.parameter) << c.function;
+    const SignatureAlternative& length = parse.signature->params[c.parameter - 1].alternatives[0];
+    ASSERT_EQ(length.form, SignatureAlternative::Form::Range) << f->signature;
+    EXPECT_EQ(length.low, 0) << f->signature;
+    EXPECT_EQ(length.high, longest) << f->signature;
+    for (const int64_t n : {length.high, length.high + 1}) {
+      errors.clear();
+      const std::string call = std::string(c.prefix) + std::to_string(n) + c.suffix;
+      const Value v = eval(call);
+      if (n <= longest) {
+        EXPECT_TRUE(errors.empty()) << call;
+        EXPECT_EQ(v.asText().size(), static_cast<size_t>(n)) << call;
+      } else {
+        ASSERT_EQ(errors.size(), 1u) << call;
+        EXPECT_EQ(errors[0].genCode, kGenStringOverflow) << call;
+      }
+    }
+  }
 }
 
 TEST_F(LibraryTest, ArraySizesBeyondTheElementLimitRaiseBoundError) {

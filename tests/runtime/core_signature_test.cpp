@@ -85,6 +85,9 @@ TEST(SignatureTest, GoodTextsParseToTheirParts) {
       {"(dlgbytes|text|int, logical?, funcname|block?, int[0..2]) -> dialog",
        "[dlgbytes or text or int][logical opt][funcname or block opt][int{0,2}] => dialog"},
       {"(connection) -> text|nil", "[connection] => text or nil"},
+      {"(form) -> text", "[form] => text"},
+      {"(template|text|int, callback|block?) -> int[-1..2]",
+       "[template or text or int][callback or block opt] => int{-1,2}"},
   };
   for (const Case& c : cases) {
     const SignatureParse parse = parseSignature(c.text);

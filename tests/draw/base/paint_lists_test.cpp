@@ -79,7 +79,9 @@ class PaintListTest : public HeadlessTest {
   static std::string registryIds() {
     std::string ids;
     for (const Value& entry : *draw_PaintRegistry().asArray()) {
-      ids += (ids.empty() ? "" : ",") + valueText((*entry.asArray())[0]);
+      // An entry that is no array, or an empty one, shows as itself.
+      const bool hasId = entry.isArray() && !entry.asArray()->empty();
+      ids += (ids.empty() ? "" : ",") + valueText(hasId ? (*entry.asArray())[0] : entry);
     }
     return ids;
   }
@@ -168,6 +170,36 @@ TEST_F(PaintListTest, PurgeAndInsertArePairs) {
   EXPECT_EQ(show("PURGEPAINT('')[1]"), "C:");
   EXPECT_EQ(registryIds(), "C:Z,C:L");
   EXPECT_TRUE(errors().empty());
+}
+
+// INSERTPAINT(id, PURGEPAINT(id)) for a list that is not there puts nothing back, and
+// a value that is no entry {id, objects} is refused: the registry stays whole, so every
+// list stays reachable after either.
+TEST_F(PaintListTest, WhatIsNoEntryLeavesTheRegistryWhole) {
+  const struct {
+    const char* entry;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"PURGEPAINT('M')", {}},
+      {"NIL", {}},
+      {"{}", {"3012 INSERTPAINT"}},
+      {"{'M'}", {"3012 INSERTPAINT"}},
+      {"{'M', 5}", {"3012 INSERTPAINT"}},
+      {"'M'", {"3012 INSERTPAINT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    draw_ResetPaintLists();
+    run("SETPAINT('L', 1, {|| 1}), WVTSETPAINT(GETPAINT('L'))");
+    clearErrors();
+    EXPECT_EQ(show(std::string("INSERTPAINT('M', ") + c.entry + ", .T.)"), "U");
+    EXPECT_EQ(errors(), c.errors);
+    EXPECT_EQ(registryIds(), "C:,C:L");
+    EXPECT_TRUE(run("WVTSETPAINT() == GETPAINT('L')").asLogical());
+    clearErrors();
+    run("SETPAINT('N', 1, {|| 1}), DELPAINT('L', 1), GETPAINT('X'), PURGEPAINT('N')");
+    EXPECT_TRUE(errors().empty());
+  }
 }
 
 TEST_F(PaintListTest, TheCurrentListIsSharedWithTheRegistry) {
@@ -294,7 +326,8 @@ TEST_F(PaintListTest, BadArgumentsRaiseTheRuntimesErrors) {
       {"SETPAINT('S', 1, {|| 1}, 'text')",
        "WVTSETPAINT(GETPAINT('S')), WVTPAINTOBJECTS()",
        {"1068 array access"}},
-      {"INSERTPAINT('Q', 5)", "GETPAINT('R')", {"1068 array access"}},
+      // What is no entry is refused before the registry takes it.
+      {"INSERTPAINT('Q', 5)", "GETPAINT('R')", {"3012 INSERTPAINT"}},
       // A function's name where the block belongs is not called.
       {"SETPAINT('S', 1, 'WVT_GETPAINTRECT', {1, 0, 0, 9, 79})",
        "WVTSETPAINT(GETPAINT('S')), WVTPAINTOBJECTS()",

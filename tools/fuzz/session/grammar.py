@@ -128,6 +128,9 @@ class CallRecord:
     args: tuple = ()      # the class of each argument it was given well-typed (values.py)
     bad: Optional[tuple] = None  # (position, class) of the bad argument it got instead
     callback: bool = False       # made inside a callback (it runs again later)
+    # every number inside the range its parameter declares: outside it the function
+    # may refuse the number, so an error then is no sign of a signature to check
+    in_range: bool = True
 
 
 @dataclass
@@ -157,22 +160,26 @@ class Block:
         return {call.name for call in self.calls}
 
 
-def takes_numbers(signature):
-    """Whether a function can be called by name as a dialog procedure: its first four
-    parameters (if it has them) take any number, the rest may be left out, and it
-    answers a number."""
-    if signature is None or signature.result is None \
-            or not signature.result.bases() <= NUMERIC | {"key", "rgb"}:
+# Kinds whose values a parameter of a number kind without a range always takes; a
+# dialog hands its callback four such numbers (window, message, wParam, lParam).
+PLAIN_NUMBERS = {"number", "int", "any", "window", "dialog", "message"}
+# Calls that must not run for every message of a dialog.
+NOT_A_CALLBACK = set(WAITS_FOR_A_PERSON) | HIDE_THE_CONSOLE | TYPES_AHEAD | set(BOUNDED)
+
+
+def takes_four_numbers(function):
+    """Whether a function can be a dialog's callback: any four numbers are well-typed
+    arguments of it (parameters past its last are not read)."""
+    signature = function.signature
+    if signature is None or function.name in NOT_A_CALLBACK:
         return False
-    for index, param in enumerate(signature.params):
-        if param.by_ref:
-            return False
-        if index < 4 and not any(a.base in {"number", "int", "any"} and a.low is None
-                                 for a in param.kind.alts):
-            return False
-        if index >= 4 and not param.optional:
-            return False
-    return True
+    if signature.result is not None and "noreturn" in signature.result.bases():
+        return False
+    params = list(signature.params)
+    if params and params[-1].repeats:
+        params += [params[-1]] * 4
+    return all(not p.by_ref and all(a.base in PLAIN_NUMBERS and a.low is None for a in p.kind.alts)
+               for p in params[:4]) and all(p.optional for p in params[4:])
 
 
 def pool_key(alt):
@@ -213,6 +220,8 @@ class Grammar:
         for f in self.functions.values():
             if f.signature and f.signature.result and f.name not in HIDE_THE_CONSOLE:
                 answers_nil = "nil" in f.signature.result.bases()
+                if len([a for a in f.signature.result.alts if a.base != "nil"]) > 1:
+                    continue  # a text or an array: a pool of one of them would get both
                 for alt in pooled_alts(f.signature.result):
                     self.producers.setdefault(pool_key(alt), []).append(f.name)
                     self.pool_alts[pool_key(alt)] = alt
@@ -223,6 +232,7 @@ class Grammar:
         # classic rules); the program's own functions mostly with 0, NIL, .F. or "".
         self.library = {f.name for f in functions if f.module in STRICT_MODULES}
         self.known = learning.Knowledge()
+        self.out_of_range = False  # the call being written has a number outside its range
         self.called = {}      # name -> calls in blocks that ran (their echo came back)
         # Functions whose result is a handle, a template, a connection, ...: made on
         # every run of a callback, those would pile up.
@@ -231,10 +241,10 @@ class Grammar:
             n for n in self.names
             if n not in WAITS_FOR_A_PERSON | TYPES_AHEAD | NOT_IN_CALLBACKS and n not in state
             and self.functions[n].signature is not None
-            and not any(p.kind.bases() & {"block", "funcname"} or p.by_ref
+            and not any(p.kind.bases() & {"block", "funcname", "callback"} or p.by_ref
                         for p in self.functions[n].signature.params)]
-        self.procedure_names = [n for n in self.callback_names
-                                if takes_numbers(self.functions[n].signature)]
+        # Dialog callbacks given by name: any four numbers must be their arguments.
+        self.callbacks = [n for n in self.callback_names if takes_four_numbers(self.functions[n])]
         self.new_session()
 
     # -- session state --------------------------------------------------------------
@@ -245,7 +255,7 @@ class Grammar:
         self.probe_number = 0
         self.seq = 0
         self.current = None  # the block being written
-        self.callbacks = set()  # functions put into callbacks or given by name
+        self.called_back = set()  # functions put into callbacks or given by name
 
     def start_block(self):
         """The first block of a session: the helper variables, and its echo."""
@@ -280,7 +290,7 @@ class Grammar:
             stack = stack[:stack.index(RECEIVE)]
         raising, careful = dict(self.known.raising), len(self.known.careful)
         blamed = self.known.learn(block.calls if block is not None else [], stack,
-                                  self.callbacks)
+                                  self.called_back)
         if blamed in self.names:
             index = self.names.index(blamed)
             if self.known.raising.get(blamed, 0) > raising.get(blamed, 0):
@@ -320,7 +330,10 @@ class Grammar:
         if base == "literal":
             return '"' + alt.literal + '"', "lit"
         if base in NUMERIC:
-            return values.number(alt, rng)
+            text, cls = values.number(alt, rng)
+            # Outside a declared range the function may refuse the number.
+            self.out_of_range |= not values.inside(alt, text)
+            return text, cls
         if base == "any":
             chosen = rng.choice(["number", "text", "logical", "nil", "array", "date"])
             return self.alt_value(type(alt)(chosen), depth)[0], "any-" + chosen
@@ -340,7 +353,9 @@ class Grammar:
         if base == "block":
             return self.code_block_value(depth), "block"
         if base == "funcname":
-            return '"' + self._procedure_name() + '"', "funcname"
+            return '"' + rng.choice(self.names) + '"', "funcname"
+        if base == "callback":
+            return '"' + self._procedure_name() + '"', "callback"
         if base == "dlgbytes" and rng.random() < 0.4:
             data, _ = templates.random_template(rng)
             return templates.text_expression(data).replace("CHR(0)", "Z0"), "bytes"
@@ -367,6 +382,8 @@ class Grammar:
         base = alt.base
         if base in TEXT_HANDLES:
             return '""'
+        if base == "paintentry":
+            return '{"", {}}'  # its producer, PURGEPAINT, may answer NIL
         if base in ARRAY_HANDLES or base == "array":
             return self._produced(alt, 2) or "{}"
         if base in OPAQUE:
@@ -394,9 +411,9 @@ class Grammar:
     def _procedure_name(self):
         """The name of a function that a dialog may call as its procedure, with the
         dialog's handle, message and parameters as its numbers."""
-        names = [n for n in self.procedure_names if self.known.callback_safe(n)]
-        name = self.rng.choice(names) if names else "WIN_AND"
-        self.callbacks.add(name)
+        names = [n for n in self.callbacks if self.known.callback_safe(n)]
+        name = self.rng.choice(names) if names else ""
+        self.called_back.add(name)
         return name
 
     # -- calls ----------------------------------------------------------------------
@@ -430,7 +447,8 @@ class Grammar:
         signature = self.functions[name].signature
         nested_from = len(self.current.calls) if self.current is not None else 0
         if safe:
-            self.callbacks.add(name)
+            self.called_back.add(name)
+        outer_out_of_range, self.out_of_range = self.out_of_range, False
         if signature is None:
             args = [values.bad_value(rng) for _ in range(rng.choice([0, 1, 2, 2, 3, 4, 5, 6, 8]))]
             record = CallRecord(name, well_typed=False, signed=False, callback=safe)
@@ -454,6 +472,8 @@ class Grammar:
                 record.bad, record.well_typed = None, True  # the held value replaces it
             if any(p.by_ref for p in signature.params) and prelude is None:
                 record.well_typed = False  # by-reference parameters given by value
+        record.in_range = not self.out_of_range
+        self.out_of_range = outer_out_of_range
         args = self._special_arguments(name, args)
         while args and args[-1] == "":
             args.pop()

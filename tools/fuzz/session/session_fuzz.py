@@ -103,8 +103,8 @@ class Item:
 def block_to_json(block):
     return {"seq": block.seq, "echo": block.echo, "waits_for_person": block.waits_for_person,
             "typed_ahead": block.typed_ahead, "cut_short": block.cut_short,
-            "calls": [[c.name, c.well_typed, c.signed, list(c.args), c.bad, c.callback]
-                      for c in block.calls],
+            "calls": [[c.name, c.well_typed, c.signed, list(c.args), c.bad, c.callback,
+                       c.in_range] for c in block.calls],
             "probes": [[p.code_false, p.code_true, p.must_not, p.what] for p in block.probes]}
 
 
@@ -114,7 +114,8 @@ def block_from_json(data):
                           typed_ahead=data["typed_ahead"], cut_short=data["cut_short"])
     block.calls = [grammar.CallRecord(c[0], c[1], c[2], tuple(c[3]) if len(c) > 3 else (),
                                       tuple(c[4]) if len(c) > 4 and c[4] else None,
-                                      len(c) > 5 and c[5]) for c in data["calls"]]
+                                      len(c) > 5 and c[5], len(c) <= 6 or c[6])
+                   for c in data["calls"]]
     block.probes = [grammar.Probe(*p) for p in data["probes"]]
     return block
 
@@ -246,7 +247,8 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
             block = end.block
             if gram and block is not None:
                 failed = gram.learn_error(block, end.stack)
-                if failed and all(c.well_typed for c in block.calls if c.name == failed):
+                if failed and all(c.well_typed and c.in_range
+                                  for c in block.calls if c.name == failed):
                     note = f"{failed} ({end.error_line.split('  ', 1)[-1]})"
                     run.unexpected_errors[note] = run.unexpected_errors.get(note, 0) + 1
         run.log(f"session of {session.blocks_run} blocks ended by design: {end.name}"

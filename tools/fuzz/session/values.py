@@ -10,6 +10,8 @@ Handles and other values that only calls make come from the grammar's pools; wha
 here stands in for them when no call has made one yet.
 """
 
+import re
+
 # Infinities and NaN (the language has no exponent literals), and divisions by zero.
 INFINITY = "(10^308*10^308)"
 SPECIAL = [INFINITY, "(-" + INFINITY + ")", f"({INFINITY}-{INFINITY})", "(0/0)", "(1/0)",
@@ -37,12 +39,33 @@ KEYS = [13, 27, 8, 9, 32, 65, 97, 5, 24, 19, 4, 1, 6, 18, 3, 22, 7, -1, -9, -40,
         1001, 1002, 1003, 1006, 1024, 1101, 0, 256, 65535]
 
 
+WIDE = 65536  # a range wider than this is drawn mostly by its magnitude
+
+
 def _number_in(low, high, whole, rng):
     if low is None:
         low, high = -1000.0, 100000.0
+    elif high - low > WIDE and rng.random() < 0.9:
+        # Evenly drawn, nearly every value of a wide range (a length up to the
+        # runtime's longest text) would be near its top.
+        span = int(high - low)
+        return _number_text(low + min(span, int(2 ** rng.uniform(0, span.bit_length())) - 1))
     if whole:
         return str(rng.randint(int(max(low, -2**53)), int(min(high, 2**53))))
     return f"{rng.uniform(low, high):.3f}"
+
+
+def inside(alt, text):
+    """Whether a number text that number() gave lies in the alternative's declared
+    range (always, when it declares none)."""
+    if alt.low is None:
+        return True
+    try:
+        value = float(int(text.strip("()"), 0)) if re.fullmatch(r"\(?-?(0x)?[0-9A-Fa-f]+\)?",
+                                                              text) else float(text.strip("()"))
+    except ValueError:
+        return False  # an expression: an infinity, a power of ten
+    return alt.low <= value <= alt.high
 
 
 def number(alt, rng, whole=False):
@@ -114,6 +137,8 @@ def _plain(base, rng):
     if base == "rgb":
         return str(rng.choice([0, 0xFFFFFF, 0x0000FF, 0x808080, rng.randrange(0x1000000),
                                -1, 0x1000000]))
+    if base == "form":
+        return '"' + "^".join(form_field(rng) for _ in range(rng.choice([1, 1, 2, 3]))) + '"'
     if base == "screen":
         return '"' + "x" * rng.choice([0, 2, 160, 4000]) + '"'
     if base == "timer":
@@ -121,6 +146,17 @@ def _plain(base, rng):
         # clock): a block that stops or slows them stops its own session by design.
         return str(rng.choice([1, 2, 3, 7, 42, 1001, 5000, 5003, 9000]))
     return None
+
+
+def form_field(rng):
+    """One field of a GETFORM field-spec: nine positions, none holding "^" or ","."""
+    kind = rng.choice(["C", "N", "D", "L", "c", ""])
+    value = {"C": rng.choice(["", "abc", "Zemra Client"]), "N": rng.choice(["12", "-3.5", "x"]),
+             "D": rng.choice(["", "12/31/99", "02/30/00"]), "L": rng.choice(["T", "F", "t"])}
+    return ",".join([rng.choice(["Name", "", "A label"]), kind, str(rng.choice([0, 1, 5, 20, 80])),
+                     str(rng.choice([0, 2])), rng.choice(["", "@!", "999", "@K", "XXXX"]),
+                     str(rng.randrange(25)), str(rng.randrange(80)),
+                     rng.choice(["", "W+/B", "N/W"]), value.get(kind, "free")])
 
 
 # Classes of bad values and their shares.
