@@ -309,6 +309,11 @@ class Session:
                 if send.data:
                     self.sock.sendall(send.data)
             except (socket.timeout, OSError) as error:
+                # The program may be ending by design (a cancel key typed ahead, the
+                # handler's Quit) and have closed its end first: its end is judged.
+                deadline = time.monotonic() + END_WAIT
+                while self.app.running() and time.monotonic() < deadline:
+                    time.sleep(0.05)
                 self._check_end(None)
                 raise oracles.Finding("hang", f"client takes no more bytes ({error})")
             if send.pause:
