@@ -35,8 +35,12 @@ DATES = ['CTOD("12/31/99")', 'CTOD("02/29/00")', 'STOD("20240229")', 'STOD("1900
 MESSAGES = [12, 13, 14, 0x000B, 0x0010, 0x0111, 0x0180, 0x0181, 0x0182, 0x0186, 0x0188, 0x0189,
             0x018A, 0x0191, 0x0198, 0x01A0, 0x0143, 0x0144, 0x0146, 0x0148, 0x0149, 0x014E,
             0x00C4, 0x00CE, 0x00B0, 0x00BA, 0x00BB, 0x0400, 0x8000, 0, 0xFFFF, 0x7FFFFFFF]
-KEYS = [13, 27, 8, 9, 32, 65, 97, 5, 24, 19, 4, 1, 6, 18, 3, 22, 7, -1, -9, -40, 28, 302, 286,
-        1001, 1002, 1003, 1006, 1024, 1101, 0, 256, 65535]
+KEYS = [13, 27, 8, 9, 32, 65, 97, 5, 24, 19, 4, 1, 6, 18, 3, 22, 7, -1, -9, -40, 28, 286,
+        1001, 1002, 1003, 1006, 1024, 1101, 0, 65535]
+# Keys that cancel the program when a key read takes them (Alt+C, Ctrl+Break): typed
+# ahead, one ends the session by design, so they are rare.
+CANCEL_KEYS = [302, 256]
+CANCEL_KEY_SHARE = 0.005
 
 
 WIDE = 65536  # a range wider than this is drawn mostly by its magnitude
@@ -129,7 +133,7 @@ def _plain(base, rng):
     if base == "date":
         return rng.choice(DATES)
     if base == "key":
-        return str(rng.choice(KEYS))
+        return str(rng.choice(CANCEL_KEYS if rng.random() < CANCEL_KEY_SHARE else KEYS))
     if base == "message":
         return str(rng.choice(MESSAGES))
     if base == "property":
