@@ -134,6 +134,14 @@ INT_PTR closingRules(Table table, HWND dialog, UINT message, WPARAM wParam, INT_
       releaseSlot(table, dialog);
       draw_DropDialogIcon(dialog);
       return 0;
+    case WM_PAINT:
+      // A callback that claims the paint has not painted: script code has no paint
+      // call on a dialog. Left invalid, the dialog is sent WM_PAINT again at once, for
+      // ever; the thread's message loops never run dry and its timers, which come
+      // after paint, never fire (a modal dialog then waits for a tick that never
+      // comes, the console's dispatch never returns).
+      if (answer) ValidateRect(dialog, nullptr);
+      return answer;
     default:
       return answer;
   }

@@ -20,11 +20,13 @@ inline constexpr int32_t DRAW_SOURCE_TEMPLATE = 2;         // a compiled templat
 
 // The dialog procedure of every modeless dialog of the library: the callback, then
 // the closing rules (WM_CLOSE and IDCANCEL destroy the dialog and answer 0, IDOK
-// destroys it and answers 1, WM_NCDESTROY frees its slot).
+// destroys it and answers 1, WM_NCDESTROY frees its slot; a WM_PAINT that the callback
+// claims leaves the dialog validated).
 INT_PTR CALLBACK draw_ModelessDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The dialog procedure of every modal dialog: WM_INITDIALOG with a slot number 1 to
 // 50 registers the dialog in that slot; then the callback and the closing rules (IDOK
-// ends the dialog with 1, IDCANCEL and WM_CLOSE with 2, WM_NCDESTROY frees the slot).
+// ends the dialog with 1, IDCANCEL and WM_CLOSE with 2, WM_NCDESTROY frees the slot,
+// a claimed WM_PAINT validates as for a modeless dialog).
 INT_PTR CALLBACK draw_ModalDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A window handle passed as a number: the low 32 bits, sign-extended as the platform

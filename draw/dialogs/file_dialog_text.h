@@ -14,6 +14,14 @@
 
 // The platform's path limit: the save dialog's file buffer holds this many characters.
 inline constexpr size_t DRAW_SAVE_PATH_LIMIT = 260;
+// The longest initial folder the dialogs are handed: the platform's limit on the path
+// of a folder. A longer text names no folder the platform can have, and its dialog
+// copies the folder into a buffer of the path limit without checking.
+inline constexpr size_t DRAW_INITIAL_FOLDER_LIMIT = 248;
+// The longest default extension the dialogs are handed: with the dot, the longest that
+// still fits the path limit after the shortest file path ("C:\x"). The dialog appends
+// it to the chosen path in a buffer of the path limit without checking.
+inline constexpr size_t DRAW_DEFAULT_EXTENSION_LIMIT = DRAW_SAVE_PATH_LIMIT - 6;
 // The open dialog's buffer when no file text is given.
 inline constexpr size_t DRAW_OPEN_BUFFER_DEFAULT = 1024;
 // The file text of a multiple selection: this many blanks.

@@ -36,10 +36,13 @@ enum class Dialog { Open, Save };
 // A text argument as the description takes it: a copy of its bytes, or none. The
 // copy lives as long as the dialog runs, so script code that runs inside the
 // dialog's message loop and assigns the variable passed cannot free what the
-// platform reads.
+// platform reads. A text that is longer, up to its first zero byte (where the
+// platform stops reading), than `limit` is none too: the dialog then applies its
+// default for that field.
 class TextField {
  public:
-  TextField(const Args& a, int i) : given_(a[i].isText()) {
+  TextField(const Args& a, int i, size_t limit = std::string::npos)
+      : given_(a[i].isText() && draw_BufferText(a[i].asText()).size() <= limit) {
     if (given_) text_ = a[i].asText();
   }
   const char* get() const { return given_ ? text_.c_str() : nullptr; }
@@ -62,9 +65,9 @@ Value runFileDialog(Args& a, Dialog kind) {
   description.lpstrFile = buffer.data();
   description.nMaxFile = kind == Dialog::Open ? static_cast<DWORD>(buffer.size())
                                               : static_cast<DWORD>(DRAW_SAVE_PATH_LIMIT);
-  const TextField initialDir(a, 6);
+  const TextField initialDir(a, 6, DRAW_INITIAL_FOLDER_LIMIT);
   const TextField title(a, 3);
-  const TextField defaultExtension(a, 7);
+  const TextField defaultExtension(a, 7, DRAW_DEFAULT_EXTENSION_LIMIT);
   description.lpstrInitialDir = initialDir.get();
   description.lpstrTitle = title.get();
   description.lpstrDefExt = defaultExtension.get();

@@ -3,6 +3,7 @@
 #include "draw/dialogs/dialogs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -619,6 +620,59 @@ TEST_F(DialogsTest, FiftyFirstNestedModalDialogIsRefused) {
   EXPECT_EQ(record()->modalDialogs[11], record()->windowHandle);
   EXPECT_EQ(record()->modalDialogs[13], record()->windowHandle);
   for (HWND& slot : record()->modalDialogs) slot = nullptr;
+}
+
+// Closes the dialog of a title that is still up after ten seconds, from a thread of
+// its own: a posted message still reaches a thread whose message loop never runs dry,
+// so a dialog that would never end fails the test instead of hanging it.
+class Watchdog {
+ public:
+  explicit Watchdog(std::string title) {
+    thread_ = std::thread([this, title, stopped = stop_.get_future()] {
+      if (stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+      fired_ = true;
+      if (HWND dialog = FindWindowA("#32770", title.c_str())) PostMessageA(dialog, WM_CLOSE, 0, 0);
+    });
+  }
+  ~Watchdog() { stop(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  // True when it had to close the dialog.
+  bool stop() {
+    if (thread_.joinable()) {
+      stop_.set_value();
+      thread_.join();
+    }
+    return fired_;
+  }
+
+ private:
+  std::promise<void> stop_;
+  std::thread thread_;
+  bool fired_ = false;
+};
+
+// A callback that claims WM_PAINT has not painted (script code has no paint call on a
+// dialog): left invalid, the dialog would be sent WM_PAINT again at once, for ever, and
+// the thread's message loops would never run dry nor its timers fire.
+TEST_F(DialogsTest, CallbackThatClaimsThePaintLeavesTheThreadItsTimers) {
+  memvar("A") = dialogTemplateArray(kTitle);
+  memvar("B") = eval("{|h, m| IIF(m == 15, 1, 0)}");  // claims WM_PAINT
+  {
+    Watchdog watchdog(kTitle);
+    DialogDriver driver(kTitle, WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(eval("WVT_DIALOGBOX(A, B)").asInteger(), 2);
+    EXPECT_NE(driver.found(), nullptr) << "a timer of the thread ran inside the dialog";
+    EXPECT_FALSE(watchdog.stop());
+  }
+  Watchdog watchdog(kTitle);
+  const HWND dialog = openModeless("B");
+  ASSERT_NE(dialog, nullptr);
+  InvalidateRect(dialog, nullptr, TRUE);
+  eval("WVT_PROCESSMESSAGES()");
+  EXPECT_FALSE(watchdog.stop()) << "the console's dispatch ran dry only once the dialog was gone";
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_FALSE(GetUpdateRect(dialog, nullptr, FALSE));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ struct Handed {
   HWND owner = nullptr;
   bool hasDefExt = false;
   std::string defExt;
+  bool hasInitialDir = false;
+  std::string initialDir;
 };
 Handed& handed() {
   static Handed h;
@@ -39,6 +41,8 @@ BOOL record(OPENFILENAMEA* d, bool save) {
   h.owner = d->hwndOwner;
   h.hasDefExt = d->lpstrDefExt != nullptr;
   h.defExt = d->lpstrDefExt ? d->lpstrDefExt : "";
+  h.hasInitialDir = d->lpstrInitialDir != nullptr;
+  h.initialDir = d->lpstrInitialDir ? d->lpstrInitialDir : "";
   return FALSE;
 }
 BOOL WINAPI recordOpen(OPENFILENAMEA* d) { return record(d, false); }
@@ -131,6 +135,42 @@ TEST_F(FileDialogDescriptionTest, DefaultsOwnerBufferAndExtensionReachThePlatfor
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].operation);
   DestroyWindow(other);
+}
+
+TEST_F(FileDialogDescriptionTest, FoldersAndExtensionsBeyondWhatAPathHoldsAreNotHandedOn) {
+  // The platform copies both into buffers of its path limit: a folder of more than
+  // 248 characters or an extension of more than 254 would overrun them.
+  struct Case {
+    const char* folder;  // the arguments, as expressions
+    const char* extension;
+    const char* handedFolder;  // what the platform gets, as an expression; null: none
+    const char* handedExtension;
+  };
+  const Case cases[] = {
+      {"REPLICATE('a', 248)", "REPLICATE('e', 254)", "REPLICATE('a', 248)", "REPLICATE('e', 254)"},
+      {"REPLICATE('a', 249)", "REPLICATE('e', 255)", nullptr, nullptr},
+      {"REPLICATE('ab', 1000)", "REPLICATE('e', 2000)", nullptr, nullptr},
+      // The platform reads up to the first zero byte: that is the length that counts.
+      {"'C:\\x' + CHR(0) + REPLICATE('a', 2000)", "'txt' + CHR(0) + REPLICATE('e', 2000)",
+       "'C:\\x'", "'txt'"},
+  };
+  for (const char* core : {"WVT__GETOPENFILENAME", "WVT__GETSAVEFILENAME"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(core) + " " + c.folder + " " + c.extension);
+      handed() = Handed{};
+      eval(std::string(core) + "(, 'a.txt', , , , " + c.folder + ", " + c.extension + ")");
+      ASSERT_EQ(handed().calls, 1);
+      EXPECT_EQ(handed().hasInitialDir, c.handedFolder != nullptr);
+      EXPECT_EQ(handed().hasDefExt, c.handedExtension != nullptr);
+      if (c.handedFolder) {
+        EXPECT_EQ(handed().initialDir, eval(c.handedFolder).asText());
+      }
+      if (c.handedExtension) {
+        EXPECT_EQ(handed().defExt, eval(c.handedExtension).asText());
+      }
+    }
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].operation);
 }
 
 }  // namespace

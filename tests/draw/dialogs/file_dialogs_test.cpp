@@ -215,5 +215,27 @@ TEST_F(FileDialogsTest, SaveReturnsThePathAndStoresNothingInTheFile) {
   }
 }
 
+TEST_F(FileDialogsTest, FolderOrExtensionNoPathCanHoldStillGivesAWorkingDialog) {
+  // The dialog opens in its own default folder, or adds no extension, and the user's
+  // choice comes back.
+  memvar("LONG") = eval("REPLICATE('ab', 1000)");
+  struct Case {
+    std::string call;
+    std::string typed, chosen;
+  } cases[] = {
+      {"WVT__GETOPENFILENAME(, '', '" + std::string(kOpenTitle) + "', , , LONG)", in("a.txt"),
+       in("a.txt")},
+      {"WVT__GETSAVEFILENAME(, '', '" + std::string(kSaveTitle) + "', , 0, DIR, LONG)", in("new"),
+       in("new")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    DialogDriver driver(c.call.find("SAVE") != std::string::npos ? kSaveTitle : kOpenTitle,
+                        typeAndPress(c.typed));
+    EXPECT_EQ(eval(c.call).asText(), c.chosen);
+    EXPECT_NE(driver.found(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace dialog_test
