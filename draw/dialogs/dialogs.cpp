@@ -13,8 +13,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "draw/base/arguments.h"
 #include "draw/base/context.h"
@@ -83,10 +86,40 @@ void releaseSlot(Table table, HWND dialog) {
   if (i >= 0) clearSlot(slotOf(w, table, i));
 }
 
+// The dialogs whose WM_PAINT a callback is handling. The paint stays pending until
+// its handling ends, so a callback that dispatches messages meanwhile (every screen
+// refresh does) is handed the same paint again, and again inside that one, without
+// end; the repeat goes to the platform's default painting instead.
+class PaintInProgress {
+ public:
+  explicit PaintInProgress(HWND dialog) : dialog_(dialog), repeat_(held(dialog)) {
+    if (!repeat_) painting().push_back(dialog);
+  }
+  ~PaintInProgress() {
+    if (!repeat_) painting().erase(std::find(painting().begin(), painting().end(), dialog_));
+  }
+  PaintInProgress(const PaintInProgress&) = delete;
+  PaintInProgress& operator=(const PaintInProgress&) = delete;
+  bool repeat() const { return repeat_; }
+
+ private:
+  static std::vector<HWND>& painting() {
+    static std::vector<HWND> dialogs;
+    return dialogs;
+  }
+  static bool held(HWND dialog) {
+    return std::find(painting().begin(), painting().end(), dialog) != painting().end();
+  }
+  HWND dialog_;
+  bool repeat_;
+};
+
 // Hands a message to the dialog's callback; its answer, 0 without one. The callback
 // is held for the whole call, so a callback that frees its own slot (by closing its
 // dialog, or by ending the program) still runs to its end.
 INT_PTR callBack(Table table, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::optional<PaintInProgress> paint;
+  if (message == WM_PAINT && paint.emplace(dialog).repeat()) return 0;
   WvtWindow* w = draw_Window();
   const int i = w ? findSlot(w, table, dialog) : -1;
   if (i < 0) return 0;

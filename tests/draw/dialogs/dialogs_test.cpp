@@ -652,27 +652,39 @@ class Watchdog {
   bool fired_ = false;
 };
 
-// A callback that claims WM_PAINT has not painted (script code has no paint call on a
-// dialog): left invalid, the dialog would be sent WM_PAINT again at once, for ever, and
+// The paint of a dialog must end: a callback that claims WM_PAINT has not painted
+// (script code has no paint call on a dialog), and one that dispatches messages while
+// it handles the paint (as every screen refresh does) finds that paint still pending.
+// Left so, the dialog would be sent WM_PAINT again at once, or nested without end, and
 // the thread's message loops would never run dry nor its timers fire.
-TEST_F(DialogsTest, CallbackThatClaimsThePaintLeavesTheThreadItsTimers) {
+TEST_F(DialogsTest, DialogPaintsEndWhateverTheCallbackDoesWithThem) {
   memvar("A") = dialogTemplateArray(kTitle);
-  memvar("B") = eval("{|h, m| IIF(m == 15, 1, 0)}");  // claims WM_PAINT
-  {
+  const char* callbacks[] = {
+      "{|h, m| IIF(m == 15, 1, 0)}",
+      "{|h, m| IIF(m == 15, WVT_PROCESSMESSAGES(), NIL), 0}",
+      "{|h, m| IIF(m == 15, (WVT_PROCESSMESSAGES(), 1), 0)}",
+  };
+  for (const char* callback : callbacks) {
+    SCOPED_TRACE(callback);
+    memvar("B") = eval(callback);
+    {
+      Watchdog watchdog(kTitle);
+      DialogDriver driver(kTitle, WM_COMMAND, IDCANCEL);
+      EXPECT_EQ(eval("WVT_DIALOGBOX(A, B)").asInteger(), 2);
+      EXPECT_NE(driver.found(), nullptr) << "a timer of the thread ran inside the dialog";
+      EXPECT_FALSE(watchdog.stop());
+    }
     Watchdog watchdog(kTitle);
-    DialogDriver driver(kTitle, WM_COMMAND, IDCANCEL);
-    EXPECT_EQ(eval("WVT_DIALOGBOX(A, B)").asInteger(), 2);
-    EXPECT_NE(driver.found(), nullptr) << "a timer of the thread ran inside the dialog";
-    EXPECT_FALSE(watchdog.stop());
+    const HWND dialog = openModeless("B");
+    ASSERT_NE(dialog, nullptr);
+    InvalidateRect(dialog, nullptr, TRUE);
+    eval("WVT_PROCESSMESSAGES()");
+    EXPECT_FALSE(watchdog.stop()) << "the console's dispatch ran dry only once the dialog was gone";
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_FALSE(GetUpdateRect(dialog, nullptr, FALSE));
+    DestroyWindow(dialog);
   }
-  Watchdog watchdog(kTitle);
-  const HWND dialog = openModeless("B");
-  ASSERT_NE(dialog, nullptr);
-  InvalidateRect(dialog, nullptr, TRUE);
-  eval("WVT_PROCESSMESSAGES()");
-  EXPECT_FALSE(watchdog.stop()) << "the console's dispatch ran dry only once the dialog was gone";
-  EXPECT_TRUE(IsWindow(dialog));
-  EXPECT_FALSE(GetUpdateRect(dialog, nullptr, FALSE));
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].operation);
 }
 
 }  // namespace
