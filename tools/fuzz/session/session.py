@@ -83,9 +83,14 @@ class X:
 
     @staticmethod
     def windows():
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True)
-        return [int(w) for w in result.stdout.split()]
+        """Named windows at any depth, and the top-level ones without a title too: a
+        dialog of an empty title is still a window that waits for an answer."""
+        found = []
+        for query in (["--name", "."], ["--maxdepth", "1", "--name", ""]):
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", *query],
+                                    stdin=subprocess.DEVNULL, capture_output=True, text=True)
+            found += [int(w) for w in result.stdout.split() if int(w) not in found]
+        return found
 
     @staticmethod
     def name(window):
