@@ -19,12 +19,77 @@ rt::Value draw_FilterText(const rt::Value& pairs) {
   return filter;
 }
 
-std::string draw_PlatformFilter(std::string_view filter) {
-  std::string copy(filter);
+bool draw_TextFits(std::string_view text, size_t limit) {
+  return text.substr(0, text.find('\0')).size() <= limit;
+}
+
+namespace {
+
+// Whether the dialog could append a part's extension to some path: one longer than
+// a default extension may be fits after none.
+bool extensionFits(std::string_view part) {
+  const size_t dot = part.find('.');
+  return dot == std::string_view::npos ||
+         draw_TextFits(part.substr(dot + 1), DRAW_DEFAULT_EXTENSION_LIMIT);
+}
+
+// A pattern without the ";"-separated parts whose extension fits after no path.
+std::string fittingParts(std::string_view pattern) {
+  std::string kept;
+  bool first = true;
+  for (size_t at = 0; at <= pattern.size();) {
+    const size_t end = std::min(pattern.find(';', at), pattern.size());
+    const std::string_view part = pattern.substr(at, end - at);
+    if (extensionFits(part)) {
+      if (!first) kept += ';';
+      kept += part;
+      first = false;
+    }
+    at = end + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
+DrawPlatformFilter draw_PlatformFilter(std::string_view filter) {
+  DrawPlatformFilter result{std::string(filter), {}};
+  std::string& text = result.text;
   // With the zero that ends the string's storage, three zero bytes follow the text:
   // enough to end a description, an empty pattern and the list.
-  copy.append(2, '\0');
-  return copy;
+  text.append(2, '\0');
+  // The pairs up to an empty description. An empty pattern is left as it is: the
+  // platform may stop there or read on, so what follows is looked at too.
+  size_t at = 0;
+  for (uint32_t pair = 1; text[at] != '\0'; ++pair) {
+    const size_t patternAt = text.find('\0', at) + 1;
+    const size_t patternEnd = text.find('\0', patternAt);
+    const std::string_view pattern =
+        std::string_view(text).substr(patternAt, patternEnd - patternAt);
+    const std::string kept = fittingParts(pattern);
+    if (kept.empty() && !pattern.empty()) {
+      text.erase(at, patternEnd + 1 - at);
+      result.leftOut.push_back(pair);
+      continue;
+    }
+    text.replace(patternAt, pattern.size(), kept);
+    at = patternAt + kept.size() + 1;
+  }
+  return result;
+}
+
+uint32_t DrawPlatformFilter::platformIndex(uint32_t given) const {
+  const auto before = std::lower_bound(leftOut.begin(), leftOut.end(), given) - leftOut.begin();
+  return given - static_cast<uint32_t>(before);
+}
+
+uint32_t DrawPlatformFilter::givenIndex(uint32_t platform) const {
+  if (platform == 0) return 0;
+  uint32_t given = platform;
+  for (uint32_t left : leftOut) {
+    if (left <= given) ++given;
+  }
+  return given;
 }
 
 std::string draw_BufferText(std::string_view buffer) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +41,33 @@ inline constexpr int DRAW_OFN_EXPLORER = 0x80000;
 // raises the "+" argument error); the result is then what the error handler answered.
 rt::Value draw_FilterText(const rt::Value& pairs);
 
+// Whether a text, up to its first zero byte (where the platform stops reading), has
+// at most `limit` characters.
+bool draw_TextFits(std::string_view text, size_t limit);
+
 // The filter as the platform reads it: the pairs' strings up to an empty one. The
 // copy always ends in two zero bytes after the text, so that a text without its
 // terminating zero pair (one cut in the middle of a pair, for example) cannot make
 // the platform read past its end.
-std::string draw_PlatformFilter(std::string_view filter);
+// When the user names a file without an extension, the dialog appends the extension
+// of the selected pattern (the text after the first dot of its first ";"-separated
+// part) to the path in a buffer of the path limit, without checking. A part with an
+// extension of more than DRAW_DEFAULT_EXTENSION_LIMIT characters matches no file and
+// would overrun that buffer: it is left out of its pattern, and a pair whose pattern
+// keeps no part is left out of the filter. The pairs' numbers then differ from the
+// given ones: `platformIndex` and `givenIndex` translate them. Every other filter is
+// handed on as it is.
+struct DrawPlatformFilter {
+  std::string text;
+  std::vector<uint32_t> leftOut;  // the given pairs (numbered from 1) left out, ascending
+
+  // The filter index to hand the platform for a given one: a left-out pair's number
+  // gives the pair after it; 0 (no filter chosen) stays 0.
+  uint32_t platformIndex(uint32_t given) const;
+  // The given filter index of one the platform hands back.
+  uint32_t givenIndex(uint32_t platform) const;
+};
+DrawPlatformFilter draw_PlatformFilter(std::string_view filter);
 
 // The open dialog's file buffer: one byte more than a non-empty file text, else
 // 1024 bytes; it holds the file text up to its first zero byte, the rest zero.

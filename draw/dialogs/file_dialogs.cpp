@@ -42,7 +42,7 @@ enum class Dialog { Open, Save };
 class TextField {
  public:
   TextField(const Args& a, int i, size_t limit = std::string::npos)
-      : given_(a[i].isText() && draw_BufferText(a[i].asText()).size() <= limit) {
+      : given_(a[i].isText() && draw_TextFits(a[i].asText(), limit)) {
     if (given_) text_ = a[i].asText();
   }
   const char* get() const { return given_ ? text_.c_str() : nullptr; }
@@ -54,14 +54,17 @@ class TextField {
 
 Value runFileDialog(Args& a, Dialog kind) {
   std::string buffer = kind == Dialog::Open ? draw_OpenFileBuffer(a[2]) : draw_SaveFileBuffer(a[2]);
-  const std::string filter = a[4].isText() ? draw_PlatformFilter(a[4].asText()) : std::string();
+  // The filter index the script sees counts the pairs it gave, also those the
+  // platform's filter leaves out.
+  const DrawPlatformFilter filter =
+      a[4].isText() ? draw_PlatformFilter(a[4].asText()) : DrawPlatformFilter{};
 
   OPENFILENAMEA description{};
   description.lStructSize = sizeof(description);
   description.hwndOwner = a.given(1) ? draw_ArgWindow(a, 1) : GetActiveWindow();
   description.hInstance = draw_Instance();
-  description.lpstrFilter = a[4].isText() ? filter.c_str() : nullptr;
-  description.nFilterIndex = static_cast<DWORD>(draw_ArgInt(a, 8));
+  description.lpstrFilter = a[4].isText() ? filter.text.c_str() : nullptr;
+  description.nFilterIndex = filter.platformIndex(static_cast<uint32_t>(draw_ArgInt(a, 8)));
   description.lpstrFile = buffer.data();
   description.nMaxFile = kind == Dialog::Open ? static_cast<DWORD>(buffer.size())
                                               : static_cast<DWORD>(DRAW_SAVE_PATH_LIMIT);
@@ -78,7 +81,7 @@ Value runFileDialog(Args& a, Dialog kind) {
   const BOOL chosen =
       kind == Dialog::Open ? GetOpenFileNameA(&description) : GetSaveFileNameA(&description);
   if (!chosen) return Value::text("");
-  a.setRef(8, Value::integer(description.nFilterIndex));
+  a.setRef(8, Value::integer(filter.givenIndex(description.nFilterIndex)));
   if (kind == Dialog::Open) a.setRef(2, Value::text(buffer));
   return Value::text(draw_BufferText(buffer));
 }

@@ -204,21 +204,60 @@ std::vector<std::string> platformPairs(const std::string& copy) {
 }
 
 TEST(PlatformFilter, EveryTextEndsInsideItsCopy) {
+  // A pattern part's extension (after its first dot) of more than 254 characters
+  // fits after no path: the dialog would overrun its path buffer appending it.
+  const std::string fits = "*." + std::string(254, 'e'), tooLong = "*." + std::string(255, 'e'),
+                    huge = "*." + std::string(2000, 'e');
   struct Case {
     std::string filter;
     std::vector<std::string> strings;
+    std::vector<uint32_t> leftOut;
   } cases[] = {
-      {"Text\0*.txt\0All\0*.*\0"s, {"Text", "*.txt", "All", "*.*"}},
-      {"", {}},
-      {"Text\0*.txt"s, {"Text", "*.txt"}},
-      {"Text"s, {"Text", ""}},
-      {"Text\0"s, {"Text", ""}},
-      {"\0*.txt\0"s, {}},
+      {"Text\0*.txt\0All\0*.*\0"s, {"Text", "*.txt", "All", "*.*"}, {}},
+      {"", {}, {}},
+      {"Text\0*.txt"s, {"Text", "*.txt"}, {}},
+      {"Text"s, {"Text", ""}, {}},
+      {"Text\0"s, {"Text", ""}, {}},
+      {"\0*.txt\0"s, {}, {}},
+      {"Text\0*.txt;;*.log;\0Dots\0*.a.b;x\0"s, {"Text", "*.txt;;*.log;", "Dots", "*.a.b;x"}, {}},
+      {"Long\0"s + fits + "\0"s, {"Long", fits}, {}},
+      {"All\0"s + huge + "\0"s, {}, {1}},
+      {"All\0"s + tooLong + "\0Text\0*.txt\0"s, {"Text", "*.txt"}, {1}},
+      {"Text\0*.txt\0All\0"s + huge + "\0Log\0*.log\0Big\0"s + huge + ";*x." + huge + "\0"s,
+       {"Text", "*.txt", "Log", "*.log"},
+       {2, 4}},
+      {"Mixed\0"s + huge + ";*.log;x." + huge + ";*.txt\0"s, {"Mixed", "*.log;*.txt"}, {}},
+      // An empty pattern stays; the pairs after it are looked at too.
+      {"A\0\0B\0"s + huge + "\0"s, {"A", ""}, {2}},
   };
   for (const Case& c : cases) {
-    const std::string copy = draw_PlatformFilter(c.filter);
-    EXPECT_EQ(copy.substr(0, c.filter.size()), c.filter);
-    EXPECT_EQ(platformPairs(copy), c.strings) << dialog_test::show(Value::text(c.filter));
+    SCOPED_TRACE(dialog_test::show(Value::text(c.filter)));
+    const DrawPlatformFilter copy = draw_PlatformFilter(c.filter);
+    if (c.leftOut.empty() && c.filter.find(huge) == std::string::npos) {
+      EXPECT_EQ(copy.text.substr(0, c.filter.size()), c.filter);
+    }
+    EXPECT_EQ(platformPairs(copy.text), c.strings);
+    EXPECT_EQ(copy.leftOut, c.leftOut);
+  }
+}
+
+TEST(PlatformFilter, IndexesCountTheGivenPairs) {
+  // Pairs 2 and 4 of six left out: the platform's 1, 2, 3 and 4 are given 1, 3, 5, 6.
+  const DrawPlatformFilter filter{"", {2, 4}};
+  struct Case {
+    uint32_t given, platform;
+  } cases[] = {{0, 0}, {1, 1}, {3, 2}, {5, 3}, {6, 4}, {7, 5}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(filter.platformIndex(c.given), c.platform) << c.given;
+    EXPECT_EQ(filter.givenIndex(c.platform), c.given) << c.platform;
+  }
+  // A left-out pair's number asks for the pair after it.
+  EXPECT_EQ(filter.platformIndex(2), 2u);
+  EXPECT_EQ(filter.platformIndex(4), 3u);
+  const DrawPlatformFilter none{"", {}};
+  for (uint32_t i : {0u, 1u, 9u, 0xffffffffu}) {
+    EXPECT_EQ(none.platformIndex(i), i);
+    EXPECT_EQ(none.givenIndex(i), i);
   }
 }
 

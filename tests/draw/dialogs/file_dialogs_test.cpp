@@ -217,23 +217,40 @@ TEST_F(FileDialogsTest, SaveReturnsThePathAndStoresNothingInTheFile) {
 
 TEST_F(FileDialogsTest, FolderOrExtensionNoPathCanHoldStillGivesAWorkingDialog) {
   // The dialog opens in its own default folder, or adds no extension, and the user's
-  // choice comes back.
+  // choice comes back. A filter pattern whose extension no path can hold is left out
+  // (the dialog would append it to a name typed without one), and the filter index
+  // still counts the pairs given.
   memvar("LONG") = eval("REPLICATE('ab', 1000)");
+  memvar("EXT") = eval("'*.' + REPLICATE('e', 2000)");
+  const std::string open = "', '" + std::string(kOpenTitle) + "', ";
+  const std::string save = "', '" + std::string(kSaveTitle) + "', ";
   struct Case {
     std::string call;
     std::string typed, chosen;
+    int index;  // the filter index passed as @I and expected back; 0: none passed
   } cases[] = {
-      {"WVT__GETOPENFILENAME(, '', '" + std::string(kOpenTitle) + "', , , LONG)", in("a.txt"),
-       in("a.txt")},
-      {"WVT__GETSAVEFILENAME(, '', '" + std::string(kSaveTitle) + "', , 0, DIR, LONG)", in("new"),
-       in("new")},
+      {"WVT__GETOPENFILENAME(, '" + open + ", , LONG)", in("a.txt"), in("a.txt"), 0},
+      {"WVT__GETSAVEFILENAME(, '" + save + ", 0, DIR, LONG)", in("new"), in("new"), 0},
+      {"WVT__GETSAVEFILENAME(, '" + save + "'All' + CHR(0) + EXT + CHR(0), 0, DIR, 'txt')",
+       in("new"), in("new.txt"), 0},
+      {"WVT__GETOPENFILENAME(, '" + open + "'All' + CHR(0) + EXT + CHR(0), , DIR, 'txt')", in("b"),
+       in("b.txt"), 0},
+      {"WVT_GETSAVEFILENAME(, '" + save +
+           "{{'Long', EXT}, {'Mixed', EXT + ';*.log'}}, 0, DIR, 'txt', @I)",
+       in("new"), in("new.log"), 2},
+      {"WVT_GETOPENFILENAME(, '" + open + "{{'Long', EXT}, {'Text', '*.txt'}}, , DIR, 'log', @I)",
+       in("c"), in("c.txt"), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
+    memvar("I") = Value::integer(c.index);
     DialogDriver driver(c.call.find("SAVE") != std::string::npos ? kSaveTitle : kOpenTitle,
                         typeAndPress(c.typed));
     EXPECT_EQ(eval(c.call).asText(), c.chosen);
     EXPECT_NE(driver.found(), nullptr);
+    if (c.index) {
+      EXPECT_EQ(memvar("I").asInteger(), c.index);
+    }
   }
 }
 

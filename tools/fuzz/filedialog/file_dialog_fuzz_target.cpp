@@ -4,8 +4,8 @@
 // have their sizes, end in a zero byte and hold the file text up to its first zero
 // byte (the save buffer cut to 260 characters); the filter is each description and
 // pattern followed by a zero byte, and its platform copy the filter with two more zero
-// bytes; a selection gives no more paths than the buffer has zero bytes, none of
-// them holding a zero byte.
+// bytes when no pattern holds an extension too long for a path; a selection gives no more paths
+// than the buffer has zero bytes, none of them holding a zero byte.
 #include "file_dialog_fuzz_target.h"
 
 #include <algorithm>
@@ -58,8 +58,22 @@ void checkFilter(std::string_view text) {
   }
   const rt::Value filter = draw_FilterText(pairs);
   check(filter.isText() && filter.asText() == expected, "the filter text is not the pairs");
-  const std::string platform = draw_PlatformFilter(filter.asText());
-  check(platform == expected + std::string(2, '\0'), "the platform filter is not terminated");
+  const DrawPlatformFilter platform = draw_PlatformFilter(filter.asText());
+  check(!platform.text.empty() && platform.text.back() == '\0',
+        "the platform filter is not terminated");
+  check(std::is_sorted(platform.leftOut.begin(), platform.leftOut.end()),
+        "the left-out pairs are not in order");
+  for (uint32_t left : platform.leftOut) {
+    check(platform.givenIndex(platform.platformIndex(left)) > left,
+          "a left-out pair's number maps back to itself or one before it");
+  }
+  // No text can hold an extension too long for a path: the filter goes as it is.
+  const bool allShort = std::all_of(pieces.begin(), pieces.end(), [](const std::string& p) {
+    return p.size() <= DRAW_DEFAULT_EXTENSION_LIMIT;
+  });
+  if (allShort) {
+    check(platform.text == expected + std::string(2, '\0'), "the platform filter was changed");
+  }
 }
 
 void checkSelection(std::string_view buffer) {
