@@ -127,6 +127,12 @@ class X:
         click makes it when the keyboard focus went astray (no window manager here)."""
         X._click(window, lambda x, y, width: (x + width // 3, y + 10))
 
+    @staticmethod
+    def click_inside(window):
+        """A left click inside the window, below its title bar: what ends a key read
+        that waits for mouse events only."""
+        X._click(window, lambda x, y, width: (x + width // 2, y + 120))
+
 
 class Listener:
     """The one peer INETCONNECT may reach: on 127.0.0.1, it sends lines, blocks and
@@ -402,8 +408,10 @@ class Session:
         then Enter, then Alt+F4. The console gets what the handler's alert takes:
         "d" (Default) first, "r" (Retry) next, and after those Esc for the field-entry
         form and Enter, which takes the alert's first choice, Quit. A block that called
-        a function that waits for a person and still waits after three rounds of those
-        gets its close box clicked every fourth step, as a person would; no other block
+        a function that waits for a person gets a left click inside the console every
+        fourth step from the second round on (a key read may wait for mouse events
+        only); if it still waits after three rounds, its close box is clicked every
+        fourth step, as a person would; no other block
         does.
         """
         others = [w for w in X.windows() if w != self.console and w not in self.foreign]
@@ -429,6 +437,9 @@ class Session:
             key = ["d", "r", "Escape", "Return"][step % 4]
             if step >= 4 and step % 4 == 0:
                 X.click_title(self.console)
+            # A key read that waits for mouse events only takes no key: a person clicks.
+            if block is not None and block.waits_for_person and step >= 4 and step % 4 == 2:
+                X.click_inside(self.console)
             X.keys(self.console, key)
             return key == "Return" or (bool(others) and other_key == "Return"), False
         except (subprocess.TimeoutExpired, KeyError, ValueError) as error:
