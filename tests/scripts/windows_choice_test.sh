@@ -80,7 +80,7 @@ echo "setup ${ZEMRA_WINEPREFIX:-test}"
 chmod +x "$work/root/scripts/setup"
 for given in "" "$work/mine"; do
   rm -f "$work/installed"
-  out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID -u ZEMRA_HOST_RUNS_32BIT ZEMRA_BINFMT_DIR="$work/binfmt" ZEMRA_WINE32_LOADER="$work/installed" XDG_CACHE_HOME="$work/cache" ${given:+ZEMRA_WINEPREFIX=$given} bash -c '
+  out=$(env -u ZEMRA_WINDOWS -u ZEMRA_WINDOWS_SAID -u ZEMRA_HOST_RUNS_32BIT -u ZEMRA_WINEPREFIX ZEMRA_BINFMT_DIR="$work/binfmt" ZEMRA_WINE32_LOADER="$work/installed" XDG_CACHE_HOME="$work/cache" ${given:+ZEMRA_WINEPREFIX=$given} bash -c '
     source "$1/../../scripts/lib/common.sh"
     ZEMRA_ROOT=$2/root
     zemra_setup_prefix fuzz 2>/dev/null
