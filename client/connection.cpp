@@ -250,8 +250,7 @@ rt::Value sendText(rt::Args& args, const char* operation, bool all) {
   c->clearError();
   std::string text = args.text(2);
   // A negative count sends the whole text, as no count does.
-  if (args[3].isNumber() && args[3].asInteger() >= 0)
-    text.resize(args.clampedCount(3, text.size()));
+  text.resize(args.partCount(3, text.size()));
   if (!c->connected) {
     // A socket whose connect failed may never become writable: fail at once
     // instead of waiting for it.

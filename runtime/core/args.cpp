@@ -49,6 +49,11 @@ size_t Args::clampedCount(int i, size_t cap) const {
   return rt::clampedCount((*this)[i].asInteger(), cap);
 }
 
+size_t Args::partCount(int i, size_t whole) const {
+  const Value& v = (*this)[i];
+  return v.isNumber() && v.asInteger() >= 0 ? clampedCount(i, whole) : whole;
+}
+
 std::vector<Value> argumentValues(std::span<const CallArg> args) {
   std::vector<Value> values;
   values.reserve(args.size());

@@ -62,6 +62,9 @@ class Args {
   // A count argument: the lenient number (cut toward zero, 64 bits wide) clamped to
   // [0, cap] as clampedCount above clamps it.
   size_t clampedCount(int i, size_t cap) const;
+  // How much of something of size `whole` an optional count takes: all of it when
+  // the count is left out, is no number or is negative; else the count clamped.
+  size_t partCount(int i, size_t whole) const;
 
   std::span<CallArg> raw() const { return args_; }
 

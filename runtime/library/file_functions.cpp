@@ -183,8 +183,7 @@ Value fnFWrite(Args& args) {
   }
   const std::string& text = args[2].asText();
   // A negative count writes the whole text, as no count does.
-  const bool counted = args[3].isNumber() && args[3].asInteger() >= 0;
-  const size_t count = counted ? args.clampedCount(3, text.size()) : text.size();
+  const size_t count = args.partCount(3, text.size());
   errno = 0;
   const size_t written = std::fwrite(text.data(), 1, count, f);
   files().lastError = written == count ? 0 : dosError(errno ? errno : ENOSPC);
