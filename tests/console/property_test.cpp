@@ -273,6 +273,38 @@ TEST_F(PropertyTest, FontHeightAndCharsetWithAWindow) {
   EXPECT_NE(record()->font, before) << "the font in use was rebuilt";
 }
 
+// A dialog over the console (script code in its callback may change the font on any
+// message) keeps the activation: were the console activated by its own resizing, the
+// keys would go to the console behind the dialog and nobody could close it.
+TEST_F(PropertyTest, RefittingTheWindowLeavesAnotherWindowActive) {
+  HWND window = showWindow();
+  HWND over =
+      CreateWindowExA(0, "STATIC", "over the console", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40,
+                      200, 100, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(over, nullptr);
+  const struct {
+    const char* what;
+    int code;
+    Value value;
+  } changes[] = {
+      {"font", WVTPROP_FONT, array({text("Courier New"), num(22), num(-11), num(400), num(0)})},
+      {"font height", WVTPROP_FONT_HEIGHT, num(18)},
+      {"character set", WVTPROP_FONT_CHARSET, num(ANSI_CHARSET + 1)},
+      {"width in pixels", WVTPROP_WIDTH_PX, num(700)},
+      {"size in pixels", WVTPROP_SIZE_PX, array({num(640), num(400)})},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    SetActiveWindow(over);
+    pump();
+    ASSERT_EQ(GetActiveWindow(), over);
+    info(change.code, {change.value});
+    pump();
+    EXPECT_EQ(GetActiveWindow(), over);
+  }
+  DestroyWindow(over);
+}
+
 TEST_F(PropertyTest, TitleWithAWindow) {
   HWND window = showWindow();
   char exe[MAX_PATH];
