@@ -96,6 +96,19 @@ std::string draw_BufferText(std::string_view buffer) {
   return std::string(buffer.substr(0, buffer.find('\0')));
 }
 
+bool draw_FileTextJoinsFolders(std::string_view file, const std::vector<std::string>& folders) {
+  const bool wholePath =
+      file.starts_with('\\') || file.starts_with('/') || (file.size() >= 2 && file[1] == ':');
+  size_t joined = file.size();
+  if (!wholePath) {
+    for (const std::string& folder : folders) {
+      const bool ends = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+      joined = std::max(joined, folder.size() + (ends ? 0 : 1) + file.size());
+    }
+  }
+  return joined < DRAW_SAVE_PATH_LIMIT;
+}
+
 namespace {
 
 // A buffer of `size` zero bytes that starts with the file text up to its first zero

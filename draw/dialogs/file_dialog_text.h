@@ -78,6 +78,13 @@ std::string draw_SaveFileBuffer(const rt::Value& file);
 // The text of a buffer up to its first zero byte.
 std::string draw_BufferText(std::string_view buffer);
 
+// Whether a file text, joined to the longest of the folders a dialog may open in,
+// still fits the path limit with its terminating zero. A text that starts with a
+// drive or a backslash is a whole path and joins no folder. When the user presses OK
+// on a name that does not fit, the dialog joins it to its folder in a buffer of the
+// path limit without checking and then reads a path it never wrote.
+bool draw_FileTextJoinsFolders(std::string_view file, const std::vector<std::string>& folders);
+
 // The full paths of a multiple selection as the platform leaves it in the buffer:
 // the directory, a zero byte, each name and a zero byte, and one more zero byte; or,
 // for one file, its full path and two zero bytes. Each name becomes directory + "\" +

@@ -8,8 +8,11 @@
 #include <windows.h>
 // after windows.h, which it needs
 #include <commdlg.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "draw/base/arguments.h"
 #include "draw/base/context.h"
@@ -52,8 +55,28 @@ class TextField {
   std::string text_;
 };
 
+// The folders the dialog may open in: the initial one given (when it names no folder,
+// the dialog goes on to the others), the current one and the user's documents.
+std::vector<std::string> dialogFolders(const char* initialDir) {
+  std::vector<std::string> folders;
+  if (initialDir) folders.emplace_back(initialDir);
+  char path[MAX_PATH] = {};
+  const DWORD length = GetCurrentDirectoryA(sizeof path, path);
+  if (length > 0 && length < sizeof path) folders.emplace_back(path);
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, path))) {
+    folders.emplace_back(path);
+  }
+  return folders;
+}
+
 Value runFileDialog(Args& a, Dialog kind) {
   std::string buffer = kind == Dialog::Open ? draw_OpenFileBuffer(a[2]) : draw_SaveFileBuffer(a[2]);
+  const TextField initialDir(a, 6, DRAW_INITIAL_FOLDER_LIMIT);
+  // A file text that no folder of the dialog can hold in a path starts it with an
+  // empty name box instead; the buffer keeps its size for the answer.
+  if (!draw_FileTextJoinsFolders(draw_BufferText(buffer), dialogFolders(initialDir.get()))) {
+    std::fill(buffer.begin(), buffer.end(), '\0');
+  }
   // The filter index the script sees counts the pairs it gave, also those the
   // platform's filter leaves out.
   const DrawPlatformFilter filter =
@@ -68,7 +91,6 @@ Value runFileDialog(Args& a, Dialog kind) {
   description.lpstrFile = buffer.data();
   description.nMaxFile = kind == Dialog::Open ? static_cast<DWORD>(buffer.size())
                                               : static_cast<DWORD>(DRAW_SAVE_PATH_LIMIT);
-  const TextField initialDir(a, 6, DRAW_INITIAL_FOLDER_LIMIT);
   const TextField title(a, 3);
   const TextField defaultExtension(a, 7, DRAW_DEFAULT_EXTENSION_LIMIT);
   description.lpstrInitialDir = initialDir.get();

@@ -277,6 +277,27 @@ TEST(FileBuffers, SizesAndContents) {
   for (const Case& c : cases) EXPECT_EQ(c.buffer, c.expected);
 }
 
+TEST(FileBuffers, FileTextJoinedToTheLongestFolder) {
+  const std::vector<std::string> folders = {"C:\\short", std::string(40, 'f') + "\\", "D:"};
+  struct Case {
+    std::string file;
+    bool fits;
+  } cases[] = {
+      {std::string(218, 'x'), true},  // 41 + 218 = 259 with the longest folder
+      {std::string(219, 'x'), false},
+      {"C:\\" + std::string(256, 'x'), true},  // a whole path joins no folder
+      {"C:\\" + std::string(257, 'x'), false},
+      {"\\\\server\\" + std::string(200, 'x'), true},
+      {"/" + std::string(250, 'x'), true},
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(draw_FileTextJoinsFolders(c.file, folders), c.fits) << c.file.size();
+  }
+  EXPECT_TRUE(draw_FileTextJoinsFolders(std::string(259, 'x'), {}));
+  EXPECT_FALSE(draw_FileTextJoinsFolders(std::string(260, 'x'), {}));
+}
+
 TEST(MultipleSelection, SplitTable) {
   struct Case {
     std::string buffer;

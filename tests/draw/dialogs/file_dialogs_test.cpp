@@ -254,5 +254,36 @@ TEST_F(FileDialogsTest, FolderOrExtensionNoPathCanHoldStillGivesAWorkingDialog) 
   }
 }
 
+TEST_F(FileDialogsTest, FileTextNoFolderCanHoldStartsAnEmptyNameBox) {
+  // The user presses OK on the name the dialog shows. A name too long for the
+  // dialog's folder would be joined to it in a buffer of the path limit without a
+  // check, and the dialog would crash; such a name starts it with an empty box (the
+  // user cancels). A name that fits, or a whole path that fits, is shown and chosen.
+  struct Case {
+    std::string file;
+    bool save;
+    std::string chosen;
+  } cases[] = {
+      {"SPACE(300)", true, ""},
+      {"REPLICATE('x', 250)", true, ""},
+      {"REPLICATE('x', 300)", false, ""},
+      {"REPLICATE('n', 40)", true, in(std::string(40, 'n'))},
+      {"'C:\\' + REPLICATE('w', 200)", true, "C:\\" + std::string(200, 'w')},
+  };
+  for (const Case& c : cases) {
+    const std::string call = std::string(c.save ? "WVT__GETSAVEFILENAME" : "WVT__GETOPENFILENAME") +
+                             "(, " + c.file + ", '" + (c.save ? kSaveTitle : kOpenTitle) +
+                             "', , , DIR)";
+    SCOPED_TRACE(call);
+    DialogDriver driver(c.save ? kSaveTitle : kOpenTitle, [](HWND dialog) {
+      char shown[1024] = {};
+      GetDlgItemTextA(dialog, cmb13, shown, sizeof shown);
+      PostMessageA(dialog, WM_COMMAND, shown[0] ? IDOK : IDCANCEL, 0);
+    });
+    EXPECT_EQ(eval(call).asText(), c.chosen);
+    EXPECT_NE(driver.found(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace dialog_test
