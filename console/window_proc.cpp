@@ -6,6 +6,9 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "console/console_internal.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
@@ -210,7 +213,17 @@ bool wvt_RouteDialogMessage(WvtWindow* record, MSG* message) {
 
 void wvt_PumpMessages(WvtWindow* record) {
   MSG message;
+  // A window whose paint comes again within one pump was not validated by its
+  // handling: the platform regenerates the paint at once, so the queue never runs
+  // dry and the script code that refreshed would never get control back (so it is
+  // while a dialog callback runs on a hit test the platform sent, and that code
+  // changes the font). The pump ends there; the next loop paints it again.
+  std::vector<HWND> painted;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_PAINT) {
+      if (std::find(painted.begin(), painted.end(), message.hwnd) != painted.end()) return;
+      painted.push_back(message.hwnd);
+    }
     if (record && wvt_RouteDialogMessage(record, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);

@@ -281,4 +281,33 @@ TEST_F(WindowProcTest, MessagesOfUnknownWindowsGoToTheDefaultProcedure) {
   DestroyWindow(other);
 }
 
+// A window whose paint is not validated where it is handled: the platform sends
+// WM_PAINT again at once. This one leaves its first 1000 paints invalid.
+int unvalidatedPaints = 0;
+LRESULT CALLBACK unvalidatedPaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && ++unvalidatedPaints < 1000) return 0;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(WindowProcTest, APaintThatStaysInvalidEndsThePump) {
+  // The pump inside every refresh must give control back to the script code that
+  // refreshed: the paint comes again in a later loop.
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = unvalidatedPaintProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "WvtTestUnvalidatedPaint";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 50,
+                                50, nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  unvalidatedPaints = 0;
+  InvalidateRect(window, nullptr, FALSE);
+  wvt_test::pump(console_.record());
+  EXPECT_EQ(unvalidatedPaints, 1);
+  wvt_test::pump(console_.record());
+  EXPECT_EQ(unvalidatedPaints, 2) << "the next pump paints it again";
+  DestroyWindow(window);
+  UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
+}
+
 }  // namespace
