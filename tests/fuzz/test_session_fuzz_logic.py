@@ -173,14 +173,53 @@ class Calls(unittest.TestCase):
         self.assertNotIn((2, "array"), bad_arguments())  # it ended a session
 
     def test_a_planned_end_tries_what_was_not_tried(self):
+        explored = 0
         for _ in range(40):
             block = self.gram.bad_call_block()
             bad = [c for c in block.calls if c.bad is not None]
-            self.assertIn(len(bad), (1, 2, 3), block.data)
             self.assertTrue(block.planned_end)
             for call in bad:
                 self.assertTrue(self.gram.known.untried(call.name, *call.bad), call)
+            explored += sum(len(c.risky) for c in block.calls if c.bad is None)
             self.assertTrue(block.data.endswith(b"<BLK>WVT_KEY(%d)</BLK>|/END\\|" % block.echo))
+        self.assertGreater(explored, 10)  # risky arguments not tried yet, freely
+
+    def test_risky_arguments_come_where_they_were_taken(self):
+        def risky(count=2000):
+            return [key for _, r in self.calls("RANGED", count, allow_bad=False)
+                    for key in r.risky]
+
+        before = risky()
+        self.assertLess(len(before) / 2000, 0.02)  # not tried yet: seldom
+        self.assertTrue(all(position == 0 for position, _ in before), before)
+        taken = grammar.CallRecord("RANGED", True, True, args=("edge",),
+                                   risky=((0, "edge 65536"),))
+        self.gram.confirm(grammar.Block(2, b"", calls=[taken]))  # its block ran on
+        after = [key for _, key in risky()]
+        self.assertLess([key for _, key in before].count("edge 65536"), 2)
+        self.assertGreater(after.count("edge 65536"), 4)  # one of 22 edge numbers
+        # A refusal of one not tried yet keeps it out, not the one taken.
+        refused = grammar.CallRecord("RANGED", True, True, args=("edge",),
+                                     risky=((0, "edge 255"),))
+        self.assertEqual(self.gram.learn_error(grammar.Block(3, b"", calls=[refused]),
+                                               ["RANGED"]), "RANGED")
+        self.assertEqual(self.gram.known.risky_state("RANGED", 0, "edge 255"), "refused")
+        self.assertNotIn("RANGED", self.gram.known.careful)
+        after = [key for _, key in risky()]
+        self.assertNotIn("edge 255", after)
+        self.assertIn("edge 65536", after)
+        # A refusal with only taken ones makes the function careful.
+        self.gram.learn_error(grammar.Block(4, b"", calls=[taken]), ["RANGED"])
+        self.assertIn("RANGED", self.gram.known.careful)
+        self.assertEqual(risky(300), [])
+
+    def test_risky_keys(self):
+        cases = [("edge", "2147483647", "edge 2147483647"), ("bound", "(-1)", "bound (-1)"),
+                 ("random", '"abc"', "random 5"), ("produced", "MAKEWIN(1, 2)",
+                                                   "produced MAKEWIN"),
+                 ("omitted", "NIL", "omitted"), ("any-text", '"x"', "any-text")]
+        for cls, text, key in cases:
+            self.assertEqual(learning.risky_key(cls, text), key)
 
     def test_what_raised_in_a_well_typed_call_is_not_given_again(self):
         raised = grammar.CallRecord("USEWIN", True, True, args=("pooled", "bound", "word"))

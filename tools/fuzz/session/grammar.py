@@ -10,8 +10,14 @@ alert offers nothing but Quit for an argument error, so every refused one ends t
 session: bad arguments go where the run has seen them taken (learning.py keeps, by
 function, position and class, what was taken and what raised); one not tried yet
 comes seldom inside a session, never to the runtime's library with its classic
-argument rules, and mostly as a session's planned end (bad_call_block). What raised
-in a well-typed call is not given to that function again.
+argument rules, and mostly as a session's planned end (bad_call_block). Well-typed
+arguments of a risky class (numbers at a range's ends, huge texts, handles that name
+nothing, ...) go the same way: freely where the function was seen to take them, seldom
+inside a session where it was not, and freely in a session's planned end. What raised
+in a well-typed call is not given to that function again. Arguments that the
+signature cannot tie to each other are held where they would exceed the runtime's
+limits together (BOUNDED), and bad arguments that a function keeps for later calls
+come only in a planned end (KEPT_FOR_LATER).
 
 Callbacks (code blocks that a dialog, a paint list or EVAL runs, function names
 given as a dialog procedure) run again on every message or paint: one that raises
@@ -78,6 +84,14 @@ BOUNDED = {
     # from a crash's exception code.
     "ERRORLEVEL": {1: ["0", "1", "2", "7", "42", "255", "NIL"]},
 }
+# Arguments that the signature cannot tie to another: the product of ARRAY's sizes
+# stays under the array limit (4194304 elements) when all but the first are small,
+# and REPLICATE's count times the text's length under the longest text (64 MiB) for
+# texts up to a thousand characters. The first size and the text keep their draws.
+BOUNDED.update({
+    "ARRAY": {n: ["0", "1", "2", "3", "10", "16"] for n in (2, 3, 4, 5)},
+    "REPLICATE": {2: ["0", "1", "2", "3", "80", "1000", "65536"]},
+})
 # Kinds whose values only calls make: each has a pool of memory variables.
 GDI = {"pen", "brush", "font", "bitmap", "region"}
 HANDLE_KINDS = GDI | {"window", "dialog", "dc", "gdi", "icon", "menu", "cursor", "picture",
@@ -102,6 +116,15 @@ PER_POOL = 4         # memory variables per pool: the oldest is overwritten
 # library, of one not tried yet there, which may end the session.
 BAD_CALL_SHARE = 0.12
 BAD_CALL_SHARE_UNTRIED = 0.002
+# A well-typed argument of a risky class that the function has not been seen to take
+# at that position comes in this share of its draws inside a session (else it is drawn
+# again); a session's planned end explores them freely.
+RISKY_UNTRIED_SHARE = 0.03
+# Arguments that a function keeps for later calls, by position from 0: a bad one that
+# it takes (an array of no paint objects, a list id of another type) makes a later
+# call of another function raise, where nothing explains it. They come only in a
+# session's planned end.
+KEPT_FOR_LATER = {"WVTSETPAINT": {0}, "INSERTPAINT": {0, 1}, "SETPAINT": {0, 1, 3}}
 # A session's planned end by an argument error: bad arguments not tried yet (one ends
 # the session, or they show themselves lenient and the session closes), and, in a
 # share of its blocks, one that raised before.
@@ -131,6 +154,7 @@ class CallRecord:
     # every number inside the range its parameter declares: outside it the function
     # may refuse the number, so an error then is no sign of a signature to check
     in_range: bool = True
+    risky: tuple = ()     # (position, learning.risky_key) of each well-typed risky argument
 
 
 @dataclass
@@ -280,10 +304,11 @@ class Grammar:
     def learn_error(self, block, stack):
         """An error ended the session in `block` (None: between blocks); `stack` names
         the calls it came through, innermost first. The function blamed, or None. One
-        whose well-typed call raised is drawn less often from now on (its signature
-        lets through what it refuses) and gets no argument of a risky class again,
-        and it is drawn seldom when no such argument explains it: it would raise
-        again."""
+        whose well-typed call raised does not get the risky arguments not tried before
+        again; when it took all of them before, it is drawn less often from now on (its
+        signature lets through what it refuses) and gets no argument of a risky class
+        again, and it is drawn seldom when no such argument explains it: it would
+        raise again."""
         # The frames from the receive handler that ran the block outward are the
         # client's own loop (which runs through public functions too).
         if RECEIVE in stack:
@@ -301,7 +326,7 @@ class Grammar:
 
     # -- values ---------------------------------------------------------------------
 
-    def _pooled(self, alt):
+    def _pooled(self, alt, depth=2):
         found = [(key, v) for key, pool in self.pools.items() if fits(alt, self.pool_alts[key])
                  for v in pool]
         if not found:
@@ -309,12 +334,14 @@ class Grammar:
         key, variable = self.rng.choice(found)
         if key in self.maybe_nil:
             # A call of its producer may have answered NIL instead: then a stand-in.
-            return f'IIF(VALTYPE({variable}) == "U", {self._stand_in(alt)}, {variable})'
+            return f'IIF(VALTYPE({variable}) == "U", {self._stand_in(alt, depth)}, {variable})'
         return variable
 
-    def _produced(self, alt, depth):
+    def _produced(self, alt, depth, sure=False):
+        """A nested call of a function whose result fits; a `sure` one never answers NIL."""
         names = [n for key, producers in self.producers.items()
-                 if fits(alt, self.pool_alts[key]) for n in producers]
+                 if fits(alt, self.pool_alts[key]) for n in producers
+                 if not (sure and "nil" in self.functions[n].signature.result.bases())]
         if not names or depth >= 3:
             return None
         return self.call(depth + 1, self.rng.choice(names), allow_bad=False)[0]
@@ -338,7 +365,7 @@ class Grammar:
             chosen = rng.choice(["number", "text", "logical", "nil", "array", "date"])
             return self.alt_value(type(alt)(chosen), depth)[0], "any-" + chosen
         if base == "array":
-            pooled = self._pooled(alt) if rng.random() < 0.6 else None
+            pooled = self._pooled(alt, depth) if rng.random() < 0.6 else None
             if pooled:
                 return pooled, "pooled"
             count = alt.size if alt.size is not None else rng.choice([0, 1, 2, 3, 5])
@@ -364,7 +391,7 @@ class Grammar:
             # a window of no dialog, an object already gone.
             return rng.choice(["0", "(-1)", "1", "0x10020", "65537"]), "dead"
         if base in HANDLE_KINDS or base == "date":
-            pooled = self._pooled(alt) if rng.random() < 0.85 else None
+            pooled = self._pooled(alt, depth) if rng.random() < 0.85 else None
             if pooled:
                 return pooled, "pooled"
             produced = self._produced(alt, depth) if not safe and rng.random() < 0.7 else None
@@ -374,20 +401,21 @@ class Grammar:
         if plain is not None:
             return plain
         if base in HANDLE_KINDS:
-            return self._stand_in(alt), "stand-in"
+            return self._stand_in(alt, depth), "stand-in"
         return values.bad_value(rng, 2), "loose"
 
-    def _stand_in(self, alt):
-        """A value of a handle kind when no call has made one yet: of its script type."""
+    def _stand_in(self, alt, depth):
+        """A value of a handle kind when no call has made one yet: of its script type
+        (a nested call at most three deep)."""
         base = alt.base
         if base in TEXT_HANDLES:
             return '""'
         if base == "paintentry":
             return '{"", {}}'  # its producer, PURGEPAINT, may answer NIL
         if base in ARRAY_HANDLES or base == "array":
-            return self._produced(alt, 2) or "{}"
+            return self._produced(alt, max(depth, 2), sure=True) or "{}"
         if base in OPAQUE:
-            return self._produced(alt, 2) or "NIL"
+            return self._produced(alt, max(depth, 2), sure=True) or "NIL"
         if base == "date":
             return "DATE()"
         return self.rng.choice(["0", "1", "(-1)", "65536", "0x10020"])
@@ -437,10 +465,12 @@ class Grammar:
         """Whether _special_arguments replaces the argument at the position."""
         return name == "INETCONNECT" or position + 1 in BOUNDED.get(name, {})
 
-    def call(self, depth=0, name=None, allow_bad=True, prelude=None, safe=False, bad=None):
+    def call(self, depth=0, name=None, allow_bad=True, prelude=None, safe=False, bad=None,
+             explore=False):
         """(call text, CallRecord). `prelude` collects the assignments that by-reference
         arguments need before the call; a `safe` call (inside a callback) gets no
-        argument of a risky class; `bad` forces a bad argument: (position, class), or
+        argument of a risky class, one that `explore`s gets those not tried yet as
+        freely as those taken; `bad` forces a bad argument: (position, class), or
         "untried" for one the function has not had yet."""
         rng = self.rng
         name = name or self.pick_function()
@@ -457,7 +487,8 @@ class Grammar:
             for param in signature.params:
                 copies = rng.choice([0, 1, 1, 2, 3]) if param.repeats else 1
                 for _ in range(copies):
-                    text, cls = self._argument(name, len(args), param, depth, prelude, safe)
+                    text, cls = self._argument(name, len(args), param, depth, prelude, safe,
+                                               explore)
                     args.append(text)
                     classes.append(cls)
             record = CallRecord(name, well_typed=True, signed=True, args=tuple(classes),
@@ -475,6 +506,12 @@ class Grammar:
         record.in_range = not self.out_of_range
         self.out_of_range = outer_out_of_range
         args = self._special_arguments(name, args)
+        if record.signed:
+            record.risky = tuple(
+                (position, learning.risky_key(cls, args[position]))
+                for position, cls in enumerate(record.args)
+                if learning.risky(cls) and position < len(args) and not self._held(name, position)
+                and (record.bad is None or record.bad[0] != position))
         while args and args[-1] == "":
             args.pop()
         text = f"{name}({', '.join(args)})"
@@ -488,18 +525,26 @@ class Grammar:
                 self.current.typed_ahead += text + " "
         return text, record
 
-    def _argument(self, name, position, param, depth, prelude, safe):
+    def _argument(self, name, position, param, depth, prelude, safe, explore=False):
         """(text, class) of one argument: drawn again (up to 8 times) while its class is
-        risky and the call is in a callback or of a careful function."""
+        risky and the call is in a callback or of a careful function, or the function
+        refused it there, or (but for a share, or when the call explores) has not been
+        seen to take it there."""
         safe = safe or name in self.known.careful
+        out_of_range = self.out_of_range
         for _ in range(8):
+            self.out_of_range = out_of_range  # a number drawn again does not count
             if param.optional and self.rng.random() < 0.25:
                 text, cls = self.rng.choice(["", "NIL"]), "omitted"
             elif param.by_ref and prelude is not None:
                 return "@" + self._by_reference(param.kind, depth, prelude), "ref"
             else:
                 text, cls = self.value(param.kind, depth, safe)
-            if not self.known.avoid(name, cls, safe):
+            if not learning.risky(cls):
+                break
+            state = self.known.risky_state(name, position, learning.risky_key(cls, text))
+            if not safe and (state == "taken" or state == "untried" and (
+                    explore or self.rng.random() < RISKY_UNTRIED_SHARE)):
                 break
         return text, cls
 
@@ -507,12 +552,13 @@ class Grammar:
         """Gives the call a bad argument on purpose, sometimes: of a class the function
         took at that position before, or, seldom, one not tried yet."""
         rng = self.rng
-        lenient = self.known.lenient_at(name)
+        lenient = [(position, cls) for position, cls in self.known.lenient_at(name)
+                   if position not in KEPT_FOR_LATER.get(name, ())]
         if lenient and rng.random() < BAD_CALL_SHARE:
             self._put_bad(args, record, *rng.choice(lenient))
         elif name not in self.library and rng.random() < BAD_CALL_SHARE_UNTRIED:
             untried = self._untried(name, signature, len(args))
-            if untried:
+            if untried and untried[0] not in KEPT_FOR_LATER.get(name, ()):
                 self._put_bad(args, record, *untried)
 
     def _untried(self, name, signature, count):
@@ -632,14 +678,18 @@ class Grammar:
 
     def bad_call_block(self):
         """A block of a session's planned end by an argument error: up to three calls,
-        each with a bad argument not tried yet at its position (the first one refused
-        ends the session; taken ones are learned as lenient), the last sometimes one
-        that raised before."""
+        each with a bad argument not tried yet at its position or (half of them)
+        well-typed with risky arguments not tried yet as freely as taken ones (the
+        first one refused ends the session; taken ones are learned), the last
+        sometimes one that raised before."""
         self.seq += 1
         block = Block(self.seq, b"", planned_end=True)
         self.current = block
         texts = []
         for _ in range(self.rng.choice([1, 2, 3])):
+            if self.rng.random() < 0.5:
+                texts.append(self.call(allow_bad=False, explore=True)[0])
+                continue
             name, bad = None, None
             for _ in range(50):
                 name = self.pick_function()

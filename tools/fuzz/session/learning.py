@@ -8,10 +8,17 @@ gets has a class (values.py: "in" for a number inside its range, "edge", "huge",
 - a bad argument of a class at a position that a function took, its block running on,
   is lenient there: it may come again, in any session; one whose call ended a session
   is strict there, and comes again only as a session's planned end;
-- a well-typed call that raised with arguments of risky classes makes its function
-  careful: it gets none of a risky class again in the run (its call shape does not
-  come again, nor one like it). One that raised with none, or once careful, makes the
-  function raising: it is drawn seldom from then on, and never inside a callback;
+- a well-typed argument of a risky class is learned by (function, position, key): the
+  key is its class, for the classes of a few values each (range ends, edge numbers,
+  huge texts, dead handles, stand-ins) with the value, for a random text with its
+  length, for a produced one with the function that made it (risky_key). One taken,
+  its block running on, may come again freely; one not tried yet comes seldom inside
+  a session and mostly in its planned end, where a refusal ends it as planned;
+- a well-typed call that raised with risky arguments not tried yet makes those
+  refused: they do not come again. One that raised with risky arguments all taken
+  before makes its function careful: it gets none of a risky class again in the run.
+  One that raised with none, or once careful, makes the function raising: it is
+  drawn seldom from then on, and never inside a callback;
 - a function that raised inside a callback (a code block a dialog, a paint list or a
   timer runs on every message or tick) or that was called by its name (a dialog
   procedure) goes into no callback and is given as no name again.
@@ -26,8 +33,25 @@ RISKY = {"bound", "edge", "random", "huge", "dead", "stand-in", "omitted", "loos
          "produced"}
 
 
+# Risky classes learned with their value: each has a few values only.
+BY_VALUE = {"bound", "edge", "huge", "dead", "stand-in"}
+
+
 def risky(cls):
     return cls in RISKY or cls.startswith("any-")
+
+
+def risky_key(cls, text):
+    """What a risky argument is learned by: its class, with the value where the class
+    has few (a function may take 0 but not 2147483647), a random text's length, the
+    function that produced a nested value."""
+    if cls in BY_VALUE:
+        return f"{cls} {text}"
+    if cls == "random":
+        return f"random {len(text)}"
+    if cls == "produced":
+        return "produced " + text.split("(", 1)[0]
+    return cls
 
 
 class Knowledge:
@@ -37,11 +61,14 @@ class Knowledge:
         self.careful = set()    # names whose well-typed call raised with a risky argument
         self.raising = {}       # name -> well-typed calls without a risky argument that raised
         self.no_callback = set()  # names that raised as a callback or called by their name
+        self.risky_taken = set()    # (name, position, risky key) taken, the block running on
+        self.risky_refused = set()  # (name, position, risky key) a well-typed call raised with
 
-    def avoid(self, name, cls, safe=False):
-        """Whether a well-typed argument of the class is left out (of a risky class, in
-        a callback and for a careful function)."""
-        return (safe or name in self.careful) and risky(cls)
+    def risky_state(self, name, position, key):
+        """"taken", "refused" or "untried": what the run knows of a risky argument."""
+        if (name, position, key) in self.risky_taken:
+            return "taken"
+        return "refused" if (name, position, key) in self.risky_refused else "untried"
 
     def lenient_at(self, name):
         return sorted(self.lenient.get(name, ()))
@@ -54,9 +81,12 @@ class Knowledge:
         return name not in self.no_callback and not self.raising.get(name)
 
     def took(self, record):
-        """A call's block ran to its end: its bad argument was taken leniently."""
+        """A call's block ran to its end: its bad argument was taken leniently, and so
+        were its risky ones."""
         if record.bad is not None and (record.name,) + tuple(record.bad) not in self.strict:
             self.lenient.setdefault(record.name, set()).add(tuple(record.bad))
+        for position, key in record.risky:
+            self.risky_taken.add((record.name, position, key))
 
     def learn(self, records, stack, callbacks=()):
         """An error ended a session in a block whose calls are `records`; `stack` names
@@ -83,7 +113,11 @@ class Knowledge:
             return
         if any(r.callback for r in records):
             self.no_callback.add(function)
-        if function not in self.careful and any(risky(c) for r in records for c in r.args):
+        untried = {(function, position, key) for r in records for position, key in r.risky
+                   if (function, position, key) not in self.risky_taken}
+        if untried:
+            self.risky_refused |= untried
+        elif function not in self.careful and any(risky(c) for r in records for c in r.args):
             self.careful.add(function)
         else:
             self.raising[function] = self.raising.get(function, 0) + 1

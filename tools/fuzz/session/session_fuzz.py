@@ -15,14 +15,15 @@ only peer that INETCONNECT may reach; it sends lines and blocks and closes.
 
 Sessions are long: each lasts a number of blocks drawn from SESSION_BLOCKS, then the
 fuzzer ends it by design, by closing the connection between blocks or inside one, or
-with a tail of blocks whose calls have bad arguments not tried yet (the first one
-refused ends the session; after EXPLORE_TAIL blocks that took theirs it closes). An
-argument error ends a session wherever it comes: the error handler's alert offers
-Quit only, and the runtime has no error handling a block could install. So what the
-run learns from every end (learning.py) keeps later sessions clear of it: bad
-arguments inside a session are of a class the function took at that position before
-(rarely one not tried yet), what raised in a well-typed call is not given to that
-function again, and callbacks call nothing that raised; the fuzzer answers every
+with a tail of blocks whose calls have bad arguments, or well-typed ones of risky
+classes, not tried yet (the first one refused ends the session; after EXPLORE_TAIL
+blocks that took theirs it closes). An argument error ends a session wherever it
+comes: the error handler's alert offers Quit only, and the runtime has no error
+handling a block could install. So what the run learns from every end (learning.py)
+keeps later sessions clear of it: bad arguments and risky well-typed ones inside a
+session are those the function took at that position before (rarely one not tried
+yet), what raised in a well-typed call is not given to that function again, and
+callbacks call nothing that raised; the fuzzer answers every
 alert with the alert's other choices where it offers them (Default, then Retry)
 before Quit.
 
