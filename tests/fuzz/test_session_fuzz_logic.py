@@ -139,6 +139,9 @@ class Calls(unittest.TestCase):
         block = grammar.Block(1, b"", assigned=[("window", "ZKWINDOW_1")])
         before = [text for text, _ in self.calls("USEWIN", 200)]
         self.assertFalse(any("ZKWINDOW_1" in text for text in before))
+        # Only the part after a cut may have run: the assignment may not have.
+        self.gram.confirm(block, whole=False)
+        self.assertFalse(any("ZKWINDOW_1" in text for text, _ in self.calls("USEWIN", 200)))
         self.gram.confirm(block)
         after = [arguments(text)[0] for text, r in self.calls("USEWIN", 200) if r.well_typed]
         self.assertGreater(after.count("ZKWINDOW_1") / len(after), 0.6)

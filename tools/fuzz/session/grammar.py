@@ -288,18 +288,22 @@ class Grammar:
         text = f'Z0 := CHR(0), WVT_KEY({code})'
         return Block(self.seq, wire.command("BLK", text) + wire.MARKER, echo=code)
 
-    def confirm(self, block):
-        """The block ran to its end: what it assigned can be used from now on, its
-        calls count as reached, and its bad arguments were taken leniently."""
+    def confirm(self, block, whole=True):
+        """The block ran to its end: its calls count as reached, and, when it ran
+        `whole` (not only the part after a cut), what it assigned can be used from now
+        on and its bad and risky arguments were taken."""
+        for call in block.calls:
+            self.called[call.name] = self.called.get(call.name, 0) + 1
+            if whole:
+                self.known.took(call)
+        if not whole:
+            return
         for key, variable in block.assigned:
             if key not in self.pool_alts:
                 continue
             pool = self.pools.setdefault(key, [])
             if variable not in pool:
                 pool.append(variable)
-        for call in block.calls:
-            self.called[call.name] = self.called.get(call.name, 0) + 1
-            self.known.took(call)
 
     def learn_error(self, block, stack):
         """An error ended the session in `block` (None: between blocks); `stack` names

@@ -225,7 +225,7 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
                                    oversized=item.shape == "oversized")
             for block in ran:
                 if gram:
-                    gram.confirm(block)
+                    gram.confirm(block, whole=item.shape not in transport.MAY_RUN_IN_PART)
             since_reading += len(item.blocks)
             if since_reading >= RESOURCE_EVERY:
                 readings.append(session.read_resources())

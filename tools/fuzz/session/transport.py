@@ -18,6 +18,9 @@ BLOCK_LIMIT = 64 << 20
 # Shares of the shapes, in blocks; an over-length block is tens of megabytes, so few.
 SHAPES = (("whole", 60), ("split", 14), ("pipelined", 12), ("paused", 9), ("oversized", 0.1))
 MAY_BE_DROPPED = {"paused", "oversized"}
+# Shapes whose echo does not show that the whole block ran: the client may have
+# dropped the part before the pause and run only the rest.
+MAY_RUN_IN_PART = {"paused"}
 
 
 @dataclass
