@@ -295,6 +295,9 @@ class Calls(unittest.TestCase):
 
     def test_a_result_of_two_kinds_feeds_no_pool_of_one(self):
         self.assertNotIn("EITHER", sum(self.gram.producers.values(), []))
+        data = b"".join(self.gram.fuzz_block().data for _ in range(400))
+        self.assertTrue(b"EITHER(" in data)
+        self.assertFalse(b":= EITHER(" in data)  # nor is its result assigned to one
 
     def test_connections_only_to_the_loopback_listener(self):
         for text, _ in self.calls("INETCONNECT", 200):

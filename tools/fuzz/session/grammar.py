@@ -603,7 +603,10 @@ class Grammar:
         text, record = self.call(prelude=prelude)
         signature = self.functions[record.name].signature
         if signature and signature.result and rng.random() < 0.8:
-            alts = pooled_alts(signature.result)
+            # Only into a pool that the function produces for: a result of two kinds
+            # (a text or an array) would put a text into a pool of arrays.
+            alts = [a for a in pooled_alts(signature.result)
+                    if record.name in self.producers.get(pool_key(a), ())]
             if alts:
                 key = pool_key(rng.choice(alts))
                 variable = self._new_variable(key)
