@@ -299,6 +299,14 @@ class Calls(unittest.TestCase):
         self.assertTrue(b"EITHER(" in data)
         self.assertFalse(b":= EITHER(" in data)  # nor is its result assigned to one
 
+    def test_a_nested_stand_in_is_made_from_plain_arguments(self):
+        listing = ["MAKETPL\tm\t(int) -> template", "ADDTPL\tm\t(template, int) -> template",
+                   "SHOWTPL\tm\t(template) -> int"]
+        gram = grammar.Grammar(signatures.parse_listing("\n".join(listing))[0], random.Random(3))
+        made = " ".join(gram.call(name="SHOWTPL", allow_bad=False)[0] for _ in range(3000))
+        self.assertIn("ADDTPL(", made)
+        self.assertNotIn("ADDTPL({}", made)  # an empty template names no dialog
+
     def test_connections_only_to_the_loopback_listener(self):
         for text, _ in self.calls("INETCONNECT", 200):
             self.assertEqual(text, 'INETCONNECT("127.0.0.1", 4321)')

@@ -342,10 +342,13 @@ class Grammar:
         return variable
 
     def _produced(self, alt, depth, sure=False):
-        """A nested call of a function whose result fits; a `sure` one never answers NIL."""
+        """A nested call of a function whose result fits; a `sure` one never answers NIL.
+        Two deep, only of a function that needs no handle: deeper its handles would be
+        stand-ins that name nothing (an empty template for WVT_ADDDLGITEM)."""
         names = [n for key, producers in self.producers.items()
                  if fits(alt, self.pool_alts[key]) for n in producers
-                 if not (sure and "nil" in self.functions[n].signature.result.bases())]
+                 if not (sure and "nil" in self.functions[n].signature.result.bases())
+                 and (depth < 2 or self._needs_no_handle(n))]
         if not names or depth >= 3:
             return None
         return self.call(depth + 1, self.rng.choice(names), allow_bad=False)[0]
@@ -407,6 +410,10 @@ class Grammar:
         if base in HANDLE_KINDS:
             return self._stand_in(alt, depth), "stand-in"
         return values.bad_value(rng, 2), "loose"
+
+    def _needs_no_handle(self, name):
+        return not any(p.kind.bases() & HANDLE_KINDS
+                       for p in self.functions[name].signature.params if not p.optional)
 
     def _stand_in(self, alt, depth):
         """A value of a handle kind when no call has made one yet: of its script type
