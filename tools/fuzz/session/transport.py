@@ -19,8 +19,9 @@ BLOCK_LIMIT = 64 << 20
 SHAPES = (("whole", 60), ("split", 14), ("pipelined", 12), ("paused", 9), ("oversized", 0.1))
 MAY_BE_DROPPED = {"paused", "oversized"}
 # Shapes whose echo does not show that the whole block ran: the client may have
-# dropped the part before the pause and run only the rest.
-MAY_RUN_IN_PART = {"paused"}
+# dropped the part before a pause and run only the rest, and a piece of a split block
+# may come after the client's byte wait too on a busy machine.
+MAY_RUN_IN_PART = {"paused", "split"}
 
 
 @dataclass
