@@ -299,6 +299,12 @@ class Calls(unittest.TestCase):
         self.assertTrue(b"EITHER(" in data)
         self.assertFalse(b":= EITHER(" in data)  # nor is its result assigned to one
 
+    def test_a_call_with_a_bad_argument_feeds_no_pool(self):
+        self.gram.known.lenient["MAKEWIN"] = {(0, "nil")}
+        data = b"".join(self.gram.fuzz_block().data for _ in range(1500))
+        self.assertTrue(b"MAKEWIN(NIL)" in data)
+        self.assertFalse(b":= MAKEWIN(NIL)" in data)
+
     def test_a_nested_stand_in_is_made_from_plain_arguments(self):
         listing = ["MAKETPL\tm\t(int) -> template", "ADDTPL\tm\t(template, int) -> template",
                    "SHOWTPL\tm\t(template) -> int"]

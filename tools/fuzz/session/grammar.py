@@ -609,9 +609,10 @@ class Grammar:
         rng = self.rng
         text, record = self.call(prelude=prelude)
         signature = self.functions[record.name].signature
-        if signature and signature.result and rng.random() < 0.8:
-            # Only into a pool that the function produces for: a result of two kinds
-            # (a text or an array) would put a text into a pool of arrays.
+        # Not a call given a bad argument, which may answer anything (AINS given no
+        # array answers NIL); and only into a pool that the function produces for: a
+        # result of two kinds (a text or an array) would put a text into a pool of arrays.
+        if signature and signature.result and record.well_typed and rng.random() < 0.8:
             alts = [a for a in pooled_alts(signature.result)
                     if record.name in self.producers.get(pool_key(a), ())]
             if alts:
