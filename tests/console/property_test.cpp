@@ -15,6 +15,7 @@
 #include "runtime/core/settings.h"
 #include "runtime/terminal/driver.h"
 #include "runtime/terminal/terminal.h"
+#include "tests/console/import_patch.h"
 #include "tests/console/script_window_fixture.h"
 
 namespace wvt_test {
@@ -273,15 +274,28 @@ TEST_F(PropertyTest, FontHeightAndCharsetWithAWindow) {
   EXPECT_NE(record()->font, before) << "the font in use was rebuilt";
 }
 
-// A dialog over the console (script code in its callback may change the font on any
-// message) keeps the activation: were the console activated by its own resizing, the
-// keys would go to the console behind the dialog and nobody could close it.
-TEST_F(PropertyTest, RefittingTheWindowLeavesAnotherWindowActive) {
-  HWND window = showWindow();
-  HWND over =
-      CreateWindowExA(0, "STATIC", "over the console", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40,
-                      200, 100, window, nullptr, GetModuleHandleA(nullptr), nullptr);
-  ASSERT_NE(over, nullptr);
+// The console's own moves, recorded at the platform's door: the activation is the
+// whole desktop's, which other test programs on the display change at any time.
+using SetWindowPosProc = BOOL(WINAPI*)(HWND, HWND, int, int, int, int, UINT);
+SetWindowPosProc realSetWindowPos = nullptr;
+HWND watchedWindow = nullptr;
+std::vector<UINT> watchedMoves;  // the flags of each call for the watched window
+BOOL WINAPI recordingSetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy,
+                                  UINT flags) {
+  if (window == watchedWindow) watchedMoves.push_back(flags);
+  return realSetWindowPos(window, after, x, y, cx, cy, flags);
+}
+
+// A dialog over the console keeps the activation while script code in its callback
+// changes the font (it may do so on any message): were the console activated by its
+// own resizing, the keys would go to the console behind the dialog and nobody could
+// close it. So no refit asks the platform to activate the console.
+TEST_F(PropertyTest, RefittingTheWindowDoesNotActivateIt) {
+  watchedWindow = showWindow();
+  ASSERT_NE(watchedWindow, nullptr);
+  realSetWindowPos = reinterpret_cast<SetWindowPosProc>(wvt_test::patchImport(
+      "user32.dll", "SetWindowPos", reinterpret_cast<void*>(recordingSetWindowPos)));
+  ASSERT_NE(realSetWindowPos, nullptr);
   const struct {
     const char* what;
     int code;
@@ -295,14 +309,13 @@ TEST_F(PropertyTest, RefittingTheWindowLeavesAnotherWindowActive) {
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.what);
-    SetActiveWindow(over);
-    pump();
-    ASSERT_EQ(GetActiveWindow(), over);
+    watchedMoves.clear();
     info(change.code, {change.value});
-    pump();
-    EXPECT_EQ(GetActiveWindow(), over);
+    EXPECT_FALSE(watchedMoves.empty()) << "the window was refitted";
+    for (UINT flags : watchedMoves) EXPECT_NE(flags & SWP_NOACTIVATE, 0u);
   }
-  DestroyWindow(over);
+  wvt_test::patchImport("user32.dll", "SetWindowPos", reinterpret_cast<void*>(realSetWindowPos));
+  watchedWindow = nullptr;
 }
 
 TEST_F(PropertyTest, TitleWithAWindow) {
