@@ -252,6 +252,33 @@ class SessionTest(ServerTestCase):
         self.assertEqual(run.finish(), 0)
         self.assertIn("trickle_sent", run.kinds())
 
+    def test_paced_block_comes_in_its_pieces(self):
+        whole = b"<ID>abcdefgh</ID>" + wire.MARKER
+        table = [
+            # Offsets, one from the end (inside the marker), and the pauses in turn.
+            ({"cuts": [2, 9, -3], "gaps_ms": [60, 120]},
+             [whole[:2], whole[2:9], whole[9:-3], whole[-3:]]),
+            ({"piece": 10, "gaps_ms": [60]}, [whole[:10], whole[10:20], whole[20:]]),
+        ]
+        for options, pieces in table:
+            with self.subTest(options=options):
+                run = self.start({"steps": [dict({"op": "paced", "commands": [{"id": "abcdefgh"}]},
+                                                 **options), {"id": "next"}]})
+                client = mini_client.MiniClient(run.port).connect_terminal()
+                got = [client.read_block(gap=0.03) for _ in pieces[:-1]]
+                self.assertEqual(got, [("cut", piece) for piece in pieces[:-1]])
+                self.assertEqual(client.read_block(gap=0.03), pieces[-1] + b"<ID>next</ID>")
+                client.close()
+                self.assertEqual(run.finish(), 0)
+                self.assertIn({"event": "paced_sent", "bytes": len(whole) - len(wire.MARKER),
+                               "pieces": len(pieces)},
+                              [{k: v for k, v in e.items() if k != "t"} for e in run.recorder.events])
+        for bad in ({"cuts": [5, 3]}, {"cuts": [0]}, {"cuts": [99]}, {"piece": 0},
+                    {"cuts": [3], "gaps_ms": []}):
+            with self.subTest(bad=bad), self.assertRaises(scenarios.ScenarioError):
+                scenarios.validate({"steps": [dict({"op": "paced", "commands": [{"id": "x"}]},
+                                                   **bad)]})
+
     def test_silent_login_holds_the_login_connection(self):
         run = self.start({"reply": None, "silent_login": 0.6, "steps": []})
         started = time.monotonic()

@@ -18,6 +18,10 @@ Steps ("op" defaults to "send"):
                                         the block's first n bytes, a pause, then the rest
   trickle {"commands": [...], "gap_ms": ms}
                                         the block one byte at a time, ms between bytes
+  paced  {"commands": [...], "cuts": [n, ...] or "piece": bytes, "gaps_ms": [ms, ...]}
+                                        the block in pieces, each cut at an offset (from
+                                        the end when negative) or every `piece` bytes, with
+                                        the pauses in turn between them (default 15 ms)
   flood  {"count": n, "size": bytes, "commands": [...], "variants": [[...], ...]}
                                         n blocks: the commands repeated, the variants in turn,
                                         or else ID blocks of the given size
@@ -130,6 +134,26 @@ def block_bytes(step):
     if commands is None:
         commands = [{key: value for key, value in step.items() if key != "op"}]
     return wire.block(command_bytes(cmd) for cmd in commands)
+
+
+def paced_pieces(step, data):
+    """The pieces of a "paced" step's block: cut at the step's offsets, or every
+    `piece` bytes."""
+    if "piece" in step:
+        size = step["piece"]
+        if not isinstance(size, int) or size < 1:
+            raise ScenarioError("piece must be a positive number of bytes")
+        cuts = list(range(size, len(data), size))
+    else:
+        cuts = [cut + len(data) if cut < 0 else cut for cut in step.get("cuts", [])]
+    if not all(isinstance(cut, int) and 0 < cut < len(data) for cut in cuts) or \
+            cuts != sorted(set(cuts)):
+        raise ScenarioError("cuts must be offsets inside the block, in order")
+    gaps = step.get("gaps_ms", [15])
+    if not gaps or not all(isinstance(gap, (int, float)) and gap >= 0 for gap in gaps):
+        raise ScenarioError("gaps_ms must be a list of pauses")
+    bounds = [0] + cuts + [len(data)]
+    return [data[start:end] for start, end in zip(bounds, bounds[1:])]
 
 
 def flood_blocks(step):
@@ -300,6 +324,8 @@ def validate(scenario):
         op = step.get("op", "send")
         if op in ("send", "cut", "trickle"):
             block_bytes(step)
+        elif op == "paced":
+            paced_pieces(step, block_bytes(step))
         elif op == "flood":
             flood_blocks(step)
         elif op == "raw":

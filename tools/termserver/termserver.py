@@ -404,6 +404,17 @@ class Server:
                 time.sleep(self._remaining(gap))
         self.recorder.event("trickle_sent", bytes=len(data) - len(wire.MARKER))
 
+    def _step_paced(self, step):
+        data = scenarios.block_bytes(step)
+        pieces = scenarios.paced_pieces(step, data)
+        gaps = step.get("gaps_ms", [15])
+        for index, piece in enumerate(pieces):
+            self._send(piece)
+            if index + 1 < len(pieces):
+                time.sleep(self._remaining(gaps[index % len(gaps)] / 1000.0))
+        self.recorder.event("paced_sent", bytes=len(data) - len(wire.MARKER),
+                            pieces=len(pieces))
+
     def _step_flood(self, step):
         blocks = scenarios.flood_blocks(step)
         count = step.get("count", 1)
