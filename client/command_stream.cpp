@@ -243,8 +243,8 @@ namespace {
 // the runtime's text limit bounds (64 MB), and its end marker comes with it. Real
 // blocks are far shorter: a screen region of the largest screen (2^20 cells) is two
 // compressed planes of about 1 MB each, and code blocks are short texts. A longer
-// block, or one that memory cannot hold, is read up to its end marker and dropped,
-// so the next block is read whole; nothing of it has been applied.
+// block, or one that memory cannot hold, is dropped up to its end marker by this and
+// the following reads, so the next block is read whole; nothing of it is applied.
 int64_t blockReadLimit() {
   return static_cast<int64_t>(rt::limits().maxTextLength + kBlockEndMarker.size());
 }
@@ -269,7 +269,11 @@ rt::Value TRMRECEIVESERVER(rt::Args&) {
   traceValues(
       {rt::Value::text("if INetDataReady( commSocket,100 ) >= 0"), ready, rt::Value::integer(0)});
 
-  callScript("INETSETTIMEOUT", {connection, rt::Value::integer(10)});
+  // The read takes what has arrived and never waits: a block that has not fully
+  // arrived stays in the connection, and a later tick completes it when the rest of
+  // its bytes come, however long the sender pauses between them. A block kept that
+  // way is not pending data again, so a tick with nothing new writes no trace line.
+  callScript("INETSETTIMEOUT", {connection, rt::Value::integer(0)});
   rt::Value count;
   std::array<rt::CallArg, 4> readArgs{
       rt::CallArg(connection), rt::CallArg(rt::Value::text(kBlockEndMarker)),
@@ -282,7 +286,8 @@ rt::Value TRMRECEIVESERVER(rt::Args&) {
     traceDroppedBlock("Buffer overrun");
     return rt::Value::integer(0);
   }
-  // A block cut off by the wait, a close or an error comes back empty: dropped whole.
+  // Nothing to apply: the block has not fully arrived (its bytes are kept), the
+  // connection ended inside it (its bytes are gone), or it is blank.
   if (count.asInteger() <= 0 || !block.isText() || isBlankText(block.asText())) {
     return rt::Value::integer(0);
   }

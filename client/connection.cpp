@@ -1,12 +1,15 @@
 // Connection operations over Windows Sockets 1.1.
 //
-// Sockets are blocking; every wait (the outcome of a connect, the next byte of a
+// Sockets are blocking; every wait (the outcome of a connect, the next bytes of a
 // read, the room for a send) is a select with the connection's time-out, or, when
 // the time-out is -1, the blocking call itself; none of them dispatches window
-// messages. One receive call takes whatever the system
-// holds into the connection's buffer; the reads then take their bytes one at a
-// time from that buffer, so bytes after a line end or a block end marker stay for
-// the next read and count as pending data.
+// messages. One receive call takes whatever the system holds into the connection's
+// buffer, and the reads take their bytes from that buffer, so bytes after a line end
+// or a block end marker stay for the next read and count as pending data.
+//
+// A block read that runs out of time keeps the bytes it took: the next block read
+// goes on with them, so a pause of the sender never cuts a block, and it looks for
+// the marker only in the bytes that came since.
 #include "client/connection.h"
 
 #include <winsock2.h>
@@ -52,9 +55,29 @@ struct Connection {
   // (only a receive takes them away).
   bool bytesOnSocket = false;
   std::unique_ptr<char[]> chunk{new char[kReceiveChunk]};  // what one receive call takes
+  // The block that begins at readPos, kept by block reads that ran out of time or
+  // reached their maximum length: its first `examined` bytes hold no complete marker
+  // of `blockMarkers`. A block beyond the maximum length is being dropped: only its
+  // last bytes are held, where a marker may begin, and `dropped` of its bytes are gone.
+  size_t examined = 0;
+  std::vector<std::string> blockMarkers;
+  bool dropping = false;
+  size_t dropped = 0;
 
   bool open() const { return socket != INVALID_SOCKET; }
   size_t buffered() const { return buffer.size() - readPos; }
+  // Buffered bytes that no read has looked at yet.
+  size_t unexamined() const { return buffered() - examined; }
+  void forgetBlock() {
+    examined = 0;
+    dropping = false;
+    dropped = 0;
+  }
+  // Takes n bytes off the front of the buffer.
+  void consume(size_t n) {
+    readPos += n;
+    examined = n < examined ? examined - n : 0;
+  }
 
   void setError(int code, std::string text) {
     errorCode = code;
@@ -118,98 +141,165 @@ bool bytesWaiting(Connection& c) {
 
 enum class ReadEnd { Done, Closed, TimedOut, Failed, Overrun };
 
-// Takes bytes one at a time, refilling the buffer with one receive call after a
-// wait of at most the time-out whenever it is empty, and hands each byte to `take`
-// until it returns true. `maxLength` (0: none) limits the bytes taken.
+// The most bytes of a block kept for finding a marker whose end has not come yet.
+size_t markerTail(const std::vector<std::string>& markers) {
+  size_t tail = 0;
+  for (const std::string& marker : markers) tail = std::max(tail, marker.size() - 1);
+  return tail;
+}
+
+// Drops the bytes of the block that begins at readPos, holding only its last
+// `tail` bytes, and marks the block as being dropped.
+void dropHeldBlock(Connection& c, size_t tail) {
+  const size_t gone = c.buffered() - std::min(c.buffered(), tail);
+  std::string last = c.buffer.substr(c.readPos + gone);
+  c.buffer.swap(last);  // the block's memory goes with `last`
+  c.readPos = 0;
+  c.dropped += gone;
+  c.examined = c.buffered();
+  c.dropping = true;
+}
+
+// Receives what the system holds into the buffer after a wait of at most the
+// time-out: one receive call. Done when bytes came. For a block read (`forBlock`),
+// when memory cannot hold them beside the bytes held already, the block being read
+// (all of the buffered bytes) is dropped but for its last `tail` bytes to make room:
+// Overrun, with the new bytes in the buffer all the same.
+ReadEnd receiveMore(Connection& c, bool forBlock, size_t tail) {
+  // Without a limit the blocking receive is the wait. (It also keeps a reset visible
+  // under Wine, which reports a reset as a close to a receive that follows a
+  // readiness test.)
+  if (c.timeout >= 0 && !bytesWaiting(c)) {
+    const int ready = waitFor(c.socket, false, c.timeout);
+    if (ready < 0) {
+      c.setSystemError(WSAGetLastError());
+      return ReadEnd::Failed;
+    }
+    if (ready == 0) return ReadEnd::TimedOut;
+  }
+  c.bytesOnSocket = false;
+  const int n = recv(c.socket, c.chunk.get(), static_cast<int>(kReceiveChunk), 0);
+  if (n == SOCKET_ERROR) {
+    c.setSystemError(WSAGetLastError());
+    return ReadEnd::Failed;
+  }
+  if (n == 0) return ReadEnd::Closed;
+  // The bytes already taken are let go once they are as many as those still held,
+  // so a long block is moved a bounded number of times while it arrives.
+  if (c.readPos > 0 && c.readPos >= c.buffered()) {
+    c.buffer.erase(0, c.readPos);
+    c.readPos = 0;
+  }
+  try {
+    c.buffer.append(c.chunk.get(), static_cast<size_t>(n));
+    return ReadEnd::Done;
+  } catch (const std::bad_alloc&) {
+    if (!forBlock) throw;
+    dropHeldBlock(c, tail);
+    c.buffer.append(c.chunk.get(), static_cast<size_t>(n));
+    return ReadEnd::Overrun;
+  }
+}
+
+// Takes bytes one at a time from the buffer, receiving more whenever it is empty,
+// and hands each byte to `take` until it returns true. `maxLength` (0: none) limits
+// the bytes taken. Serves line reads; a block kept by a block read is read on as the
+// start of the line.
 template <typename Take>
 ReadEnd readBytes(Connection& c, size_t maxLength, Take take) {
+  c.forgetBlock();
   for (size_t taken = 0;;) {
     if (maxLength != 0 && taken >= maxLength) return ReadEnd::Overrun;
     if (c.buffered() == 0) {
       c.buffer.clear();
       c.readPos = 0;
-      // Without a limit the blocking receive is the wait. (It also keeps a reset
-      // visible under Wine, which reports a reset as a close to a receive that
-      // follows a readiness test.)
-      if (c.timeout >= 0 && !bytesWaiting(c)) {
-        const int ready = waitFor(c.socket, false, c.timeout);
-        if (ready < 0) {
-          c.setSystemError(WSAGetLastError());
-          return ReadEnd::Failed;
-        }
-        if (ready == 0) return ReadEnd::TimedOut;
-      }
-      c.bytesOnSocket = false;
-      const int n = recv(c.socket, c.chunk.get(), static_cast<int>(kReceiveChunk), 0);
-      if (n == SOCKET_ERROR) {
-        c.setSystemError(WSAGetLastError());
-        return ReadEnd::Failed;
-      }
-      if (n == 0) return ReadEnd::Closed;
-      c.buffer.assign(c.chunk.get(), static_cast<size_t>(n));
+      const ReadEnd got = receiveMore(c, false, 0);
+      if (got == ReadEnd::Closed || got == ReadEnd::Failed || got == ReadEnd::TimedOut) return got;
     }
     ++taken;
     if (take(c.buffer[c.readPos++])) return ReadEnd::Done;
   }
 }
 
-// The bytes of a block as they arrive, and the end marker among them: a marker ends
-// the block only with at least one byte before it, and the byte that completes it is
-// not held. Once dropped, the block holds only as many of its last bytes as a marker
-// needs to be found.
-class BlockBytes {
- public:
-  explicit BlockBytes(const std::vector<std::string>& markers) : markers_(markers) {
-    for (const std::string& marker : markers) keep_ = std::max(keep_, marker.size() - 1);
-  }
-
-  // Whether b completes a marker; counts b otherwise.
-  bool endsWith(char b) {
-    for (const std::string& marker : markers_) {
-      const size_t before = marker.size() - 1;
-      if (b == marker.back() && taken_ >= marker.size() &&
-          std::string_view(held_).substr(held_.size() - before) ==
-              std::string_view(marker).substr(0, before)) {
-        markerLength_ = marker.size();
-        return true;
-      }
+// Where the block at readPos ends: the offset just past the first marker that ends
+// in the buffered bytes with at least one byte of the block before it (the bytes of
+// an earlier read count), and that marker's length; npos when none has come yet.
+// Only bytes that can end a marker beyond the examined ones are searched.
+size_t blockEnd(const Connection& c, size_t& markerLength) {
+  const std::string_view bytes(c.buffer.data() + c.readPos, c.buffered());
+  size_t end = std::string_view::npos;
+  for (const std::string& marker : c.blockMarkers) {
+    size_t from = c.dropped > 0 ? 0 : 1;
+    if (c.examined >= marker.size()) from = std::max(from, c.examined - marker.size() + 1);
+    const size_t at = bytes.find(marker, from);
+    if (at != std::string_view::npos && at + marker.size() < end) {
+      end = at + marker.size();
+      markerLength = marker.size();
     }
-    ++taken_;
-    return false;
   }
-  void hold(char b) {
-    if (!dropping_) {
+  return end;
+}
+
+// Reads one block up to the first of the markers into `block`. A read that runs out
+// of time, or that finds the connection closed or failed, returns at once; on a time-out
+// the block's bytes stay for the next read, on a close or an error they are gone. A
+// block that takes more than `maxLength` bytes (0: no limit) with its marker ends the
+// read as the overrun as soon as that many have come: it is dropped, and the reads go
+// on dropping it up to its marker, so the next block is read whole. Each read drops at
+// most `maxLength` bytes of it before it answers the overrun again, so no read waits
+// for more than that many bytes.
+ReadEnd readBlock(Connection& c, const std::vector<std::string>& markers, size_t maxLength,
+                  std::string& block) {
+  if (c.blockMarkers != markers) {
+    c.blockMarkers = markers;
+    c.examined = 0;
+  }
+  const size_t tail = markerTail(markers);
+  size_t droppedHere = 0;
+  for (;;) {
+    size_t markerLength = 0;
+    const size_t end = blockEnd(c, markerLength);
+    if (c.dropping) {
+      if (end != std::string_view::npos) {
+        // The dropped block ends here; the next one begins after its marker.
+        c.consume(end);
+        c.forgetBlock();
+        droppedHere = 0;
+        continue;
+      }
+      const size_t before = c.dropped;
+      dropHeldBlock(c, tail);
+      droppedHere += c.dropped - before;
+      if (maxLength != 0 && droppedHere >= maxLength) return ReadEnd::Overrun;
+    } else if (end != std::string_view::npos) {
+      // A block within the maximum, or one beyond it whose marker came with it.
+      const bool within = maxLength == 0 || end <= maxLength;
+      ReadEnd result = within ? ReadEnd::Done : ReadEnd::Overrun;
       try {
-        held_.push_back(b);
-        return;
+        if (within) block.assign(c.buffer, c.readPos, end - markerLength);
       } catch (const std::bad_alloc&) {
-        drop();
+        result = ReadEnd::Overrun;  // memory cannot hold its text: gone the same way
       }
+      c.consume(end);
+      c.forgetBlock();
+      return result;
+    } else if (maxLength != 0 && c.buffered() >= maxLength) {
+      // Every buffered byte belongs to the block: no marker ends in them.
+      dropHeldBlock(c, tail);
+      return ReadEnd::Overrun;
+    } else {
+      c.examined = c.buffered();
     }
-    held_.push_back(b);
-    if (held_.size() > 2 * keep_) held_.erase(0, held_.size() - keep_);
+    const ReadEnd got = receiveMore(c, true, tail);
+    if (got == ReadEnd::Closed || got == ReadEnd::Failed) {
+      // The connection ended inside the block: its bytes are gone.
+      c.consume(c.buffered());
+      c.forgetBlock();
+      return got;
+    }
+    if (got != ReadEnd::Done) return got;  // out of time (the block is kept), or no room
   }
-  void drop() {
-    dropping_ = true;
-    std::string last = held_.substr(held_.size() - std::min(held_.size(), keep_));
-    held_.swap(last);  // the block's memory goes with `last`
-  }
-  bool dropping() const { return dropping_; }
-  size_t taken() const { return taken_; }  // the bytes before the next one
-  // The block without its marker, once it ended.
-  std::string take() {
-    held_.resize(held_.size() - (markerLength_ - 1));
-    return std::move(held_);
-  }
-
- private:
-  const std::vector<std::string>& markers_;
-  size_t keep_ = 0;
-  std::string held_;
-  size_t taken_ = 0;
-  size_t markerLength_ = 0;
-  bool dropping_ = false;
-};
+}
 
 // Sets code, text and count of a read that did not end normally; the bytes it
 // took are gone.
@@ -390,7 +480,9 @@ rt::Value INETDATAREADY(rt::Args& args) {
     return rt::Value::logical(false);
   }
   c->clearError();
-  if (c->buffered() > 0 || bytesWaiting(*c)) return rt::Value::integer(1);
+  // A block kept by a read that ran out of time is not pending again: only what came
+  // since is.
+  if (c->unexamined() > 0 || bytesWaiting(*c)) return rt::Value::integer(1);
   // Nothing to read: the readiness test still tells a close or an error.
   const int ready = waitFor(c->socket, false, 0);
   if (ready < 0) c->setSystemError(WSAGetLastError());
@@ -458,25 +550,13 @@ rt::Value INETRECVENDBLOCK(rt::Args& args) {
     return rt::Value::text("");
   }
 
-  // A block longer than the maximum length (or than memory holds) is read on up to
-  // its marker all the same, holding only its last bytes to find the marker, and
-  // dropped: the next read starts with the next block, not inside this one.
-  const size_t maxLength = maxLengthArgument(args, 4);
-  BlockBytes bytes(markers);
-  const ReadEnd end = readBytes(*c, 0, [&](char b) {
-    if (!bytes.dropping() && maxLength != 0 && bytes.taken() >= maxLength) bytes.drop();
-    if (bytes.endsWith(b)) return true;
-    bytes.hold(b);
-    return false;
-  });
-  if (end != ReadEnd::Done || bytes.dropping()) {
-    // A too long block that a pause cut off is still the overrun.
-    const bool overrun = bytes.dropping() && (end == ReadEnd::Done || end == ReadEnd::TimedOut);
-    failRead(*c, overrun ? ReadEnd::Overrun : end, kTimeout);
+  std::string block;
+  const ReadEnd end = readBlock(*c, markers, maxLengthArgument(args, 4), block);
+  if (end != ReadEnd::Done) {
+    failRead(*c, end, kTimeout);
     args.setRef(3, rt::Value::integer(c->byteCount));
     return rt::Value::text("");
   }
-  std::string block = bytes.take();
   c->byteCount = static_cast<int64_t>(block.size());
   args.setRef(3, rt::Value::integer(c->byteCount));
   return rt::Value::text(std::move(block));
@@ -522,7 +602,7 @@ std::span<const rt::FunctionDef> connectionFunctions() { return kConnectionFunct
 
 void waitForPendingData(const rt::Value& connection) {
   Connection* c = asConnection(connection);
-  if (!c || !c->open() || !c->connected || c->buffered() > 0) return;
+  if (!c || !c->open() || !c->connected || c->unexamined() > 0) return;
   waitFor(c->socket, false, -1);
 }
 

@@ -257,7 +257,7 @@ TEST_F(ReceiveTest, IdThenCursorMovesTheCursorAndCountsOneCommand) {
             "if INetDataReady( commSocket,100 ) >= 0   " + seqText(1) + "   " + seqText(0));
   EXPECT_EQ(traces()[1], "Client:   " + seqText(1) + "   CRS");
   EXPECT_EQ(callsStartingWith("INETSETTIMEOUT"),
-            (std::vector<std::string>{"INETSETTIMEOUT(<conn>,10)", "INETSETTIMEOUT(<conn>,-1)"}));
+            (std::vector<std::string>{"INETSETTIMEOUT(<conn>,0)", "INETSETTIMEOUT(<conn>,-1)"}));
   EXPECT_FALSE(state().isReceiving);
 }
 
@@ -289,15 +289,49 @@ TEST_F(ReceiveTest, UnknownTagBetweenKnownOnesIsSkipped) {
   EXPECT_EQ(state().commandSeq, 2);
 }
 
-TEST_F(ReceiveTest, BlankOrCutBlocksAreDroppedWhole) {
+TEST_F(ReceiveTest, BlankBlocksAreDroppedWhole) {
   receive(withMarker(" \r\n\t"));
-  EXPECT_EQ(state().bytesReceived, 0);
-  receive("<CRS>5;10;1</CRS>");  // no marker: the wait runs out
-  EXPECT_EQ(rt::cursorRow(), 0);
-  EXPECT_EQ(errorCode(), -1);
   EXPECT_EQ(state().bytesReceived, 0);
   receive(withMarker("<CRS>5;10;1</CRS>"));
   EXPECT_EQ(rt::cursorRow(), 5);
+}
+
+// A block that comes in pieces is kept by the ticks that find no marker yet and
+// applied whole, once, by the tick that finds it; the bytes after a piece are never
+// a block of their own. No tick waits for the rest (each reads with time-out 0), and a
+// tick with no new bytes only polls and writes no trace line.
+TEST_F(ReceiveTest, BlockInPiecesIsAppliedWhenItsMarkerArrives) {
+  const std::string block = "<CRS>5;10;1</CRS><CRS>7;3;2</CRS>";
+  const std::string bytes = withMarker(block) + withMarker("<CRS>9;9;1</CRS>");
+  // Cuts inside a tag, inside a payload, inside the marker, before its last byte.
+  const std::vector<size_t> cuts = {3, 22, block.size() + 2, block.size() + 6};
+  size_t from = 0;
+  int readingTicks = 0;
+  for (size_t cut : cuts) {
+    receive(bytes.substr(from, cut - from));
+    from = cut;
+    ++readingTicks;
+    EXPECT_EQ(state().commandSeq, 0);
+    EXPECT_EQ(errorCode(), -1);
+    const size_t tracesBefore = traces().size();
+    const size_t readsBefore = callsStartingWith("INETRECVENDBLOCK").size();
+    rt::callByName("TRMRECEIVESERVER");  // nothing new
+    EXPECT_EQ(traces().size(), tracesBefore);
+    EXPECT_EQ(callsStartingWith("INETRECVENDBLOCK").size(), readsBefore);
+  }
+  receive(bytes.substr(from));
+  EXPECT_EQ(rt::cursorRow(), 7);
+  EXPECT_EQ(rt::cursorCol(), 3);
+  EXPECT_EQ(state().commandSeq, 2);
+  EXPECT_EQ(state().bytesReceived, static_cast<int64_t>(block.size()));
+  EXPECT_EQ(callsStartingWith("INETRECVENDBLOCK").size(), static_cast<size_t>(readingTicks + 1));
+  for (const std::string& call : callsStartingWith("INETSETTIMEOUT")) {
+    EXPECT_TRUE(call == "INETSETTIMEOUT(<conn>,0)" || call == "INETSETTIMEOUT(<conn>,-1)") << call;
+  }
+  // The block after it was pending already and applies at the next tick.
+  rt::callByName("TRMRECEIVESERVER");
+  EXPECT_EQ(rt::cursorRow(), 9);
+  EXPECT_EQ(state().commandSeq, 3);
 }
 
 TEST_F(ReceiveTest, ClockSwitchIsOnOnlyForExactlyTrue) {
@@ -545,12 +579,17 @@ TEST_F(ReceiveTest, BlockLongerThanTheTextLimitIsDroppedUpToItsMarker) {
   EXPECT_EQ(rt::cursorRow(), 5);
   EXPECT_EQ(rt::cursorCol(), 10);
   EXPECT_EQ(state().bytesReceived, 100);
-  // Without its marker, a block is read until the bytes stop, and dropped the same.
+  // Without its marker, a block is dropped as soon as it is too long, and the ticks
+  // after it drop the rest of it up to its marker, however the rest comes.
   receive(std::string(300, '<'));
   EXPECT_EQ(traces().back(), dropped);
-  EXPECT_TRUE(peer_->incoming.empty());
-  receive(withMarker("<CRS>7;8;1</CRS>"));
+  const int64_t seq = state().commandSeq;
+  receive("<CRS>1;1;1</CRS>");
+  EXPECT_EQ(state().commandSeq, seq);
+  // The rest ends at this marker; the block after it is read by the same tick.
+  receive(withMarker("<CRS>2;2;1</CRS>") + withMarker("<CRS>7;8;1</CRS>"));
   EXPECT_EQ(rt::cursorRow(), 7);
+  EXPECT_EQ(state().commandSeq, seq + 1);
   EXPECT_TRUE(errors_.empty());
 }
 

@@ -7,7 +7,10 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
@@ -135,9 +138,10 @@ class ConnectionTest : public ::testing::Test {
     count = n.asInteger();
     return line;
   }
-  static rt::Value recvBlock(const rt::Value& c, int64_t& count, int maxLength = 0) {
+  static rt::Value recvBlock(const rt::Value& c, int64_t& count, int maxLength = 0,
+                             const std::string& marker = kMarker) {
     rt::Value n;
-    std::vector<rt::CallArg> args{rt::CallArg(c), rt::CallArg(rt::Value::text(kMarker)),
+    std::vector<rt::CallArg> args{rt::CallArg(c), rt::CallArg(rt::Value::text(marker)),
                                   rt::CallArg::byRef(n)};
     if (maxLength) args.emplace_back(rt::Value::integer(maxLength));
     rt::Value block = rt::callByName("INETRECVENDBLOCK", args);
@@ -239,26 +243,98 @@ TEST_F(ConnectionTest, MarkerSplitAcrossTwoSends) {
   EXPECT_EQ(count, 8);
 }
 
-TEST_F(ConnectionTest, PauseInABlockTimesOutAndDropsItsBytes) {
+// A block read that runs out of time inside a block keeps the block's bytes, wherever
+// the pause falls (after its first byte, inside a tag, inside the marker, before the
+// marker's last byte, several times over): they are not pending again until more come,
+// and the read that finds the marker returns the whole block. A line read still loses
+// what it took when its wait runs out.
+TEST_F(ConnectionTest, PausesInABlockKeepItsBytesForTheNextRead) {
+  const std::string block = "<CRS>5;10;1</CRS>";
+  const std::string bytes = block + kMarker + "<A>1</A>" + kMarker;
+  const std::vector<std::vector<size_t>> table = {
+      {1}, {3}, {2, 9, 14}, {block.size() + 3}, {block.size() + 6}, {3, block.size() + 1}};
+  for (const std::vector<size_t>& cuts : table) {
+    SCOPED_TRACE(::testing::PrintToString(cuts));
+    Peer peer;
+    const rt::Value c = connectTo(peer);
+    peer.accept();
+    setTimeout(c, 10);
+    size_t from = 0;
+    int64_t count = 0;
+    for (size_t cut : cuts) {
+      peer.send(bytes.substr(from, cut - from));
+      from = cut;
+      client::waitForPendingData(c);  // the piece has arrived
+      EXPECT_EQ(recvBlock(c, count).asText(), "");
+      EXPECT_EQ(count, -2);
+      EXPECT_EQ(code(c), -1);
+      EXPECT_EQ(text(c), "Timeout");
+      EXPECT_EQ(dataReady(c), 0);
+    }
+    peer.send(bytes.substr(from));
+    setTimeout(c, 5000);
+    EXPECT_EQ(recvBlock(c, count).asText(), block);
+    EXPECT_EQ(count, static_cast<int64_t>(block.size()));
+    EXPECT_EQ(code(c), 0);
+    EXPECT_EQ(recvBlock(c, count).asText(), "<A>1</A>");
+
+    setTimeout(c, 10);
+    peer.send("abc");
+    client::waitForPendingData(c);
+    EXPECT_TRUE(recvLine(c, count).isNil());
+    EXPECT_EQ(count, -2);
+    EXPECT_EQ(code(c), -1);
+    peer.send("def\r\n");
+    setTimeout(c, 5000);
+    EXPECT_EQ(recvLine(c, count).asText(), "def");
+  }
+}
+
+// A peer that trickles a block one byte at a time, against a read without a time-out
+// and with a maximum length: the read ends when the maximum is reached, not at the
+// marker or at the close. The rest of the block is dropped up to its marker by the
+// next read, which takes the block after it.
+TEST_F(ConnectionTest, TricklingPeerEndsAReadAtItsMaximumLength) {
+  const std::string marker = "#MK#";
+  const std::string block = "0123456789ABCDEF";
   Peer peer;
   const rt::Value c = connectTo(peer);
   peer.accept();
-  setTimeout(c, 10);
-  peer.send("abc");
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  std::thread writer([&] {
+    for (size_t i = 0; i < 10; ++i) {
+      peer.send(block.substr(i, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    // A read that does not end at the maximum sees the close instead.
+    if (!answered.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+      peer.close();
+      return;
+    }
+    for (char b : block.substr(10) + marker + "<A>1</A>" + marker) {
+      peer.send(std::string(1, b));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
   int64_t count = 0;
-  EXPECT_EQ(recvBlock(c, count).asText(), "");
+  const rt::Value first = recvBlock(c, count, 10, marker);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  answered.notify_one();
+  EXPECT_EQ(first.asText(), "");
   EXPECT_EQ(count, -2);
   EXPECT_EQ(code(c), -1);
-  EXPECT_EQ(text(c), "Timeout");
-  peer.send("def" + kMarker);
-  setTimeout(c, 5000);
-  EXPECT_EQ(recvBlock(c, count).asText(), "def");
+  EXPECT_EQ(text(c), "Buffer overrun");
+  const rt::Value next = recvBlock(c, count, 0, marker);
+  writer.join();
+  EXPECT_EQ(next.asText(), "<A>1</A>");
+  EXPECT_EQ(count, 8);
   EXPECT_EQ(code(c), 0);
-
-  setTimeout(c, 10);
-  EXPECT_TRUE(recvLine(c, count).isNil());
-  EXPECT_EQ(count, -2);
-  EXPECT_EQ(code(c), -1);
 }
 
 // The readiness test answers 1 for bytes on the socket, bytes left in the buffer and
@@ -358,9 +434,10 @@ TEST_F(ConnectionTest, MaximumLengthsOverrun) {
   EXPECT_EQ(text(c), "Buffer overrun");
 }
 
-// A block beyond the maximum length is read on up to its marker and dropped, wherever
-// the limit falls (inside the block or inside its marker), so the next read takes the
-// next block whole. A pause while it is read on still ends it as the overrun.
+// A block beyond the maximum length is dropped up to its marker, wherever the limit
+// falls (inside the block or inside its marker), so the next read takes the next block
+// whole. A pause after the limit is reached does not end the block: the bytes after
+// it are still its rest, dropped up to its marker.
 TEST_F(ConnectionTest, BlockBeyondTheMaximumLengthIsDroppedUpToItsMarker) {
   const std::string block = "abcdefgh";
   const int whole = static_cast<int>(block.size() + kMarker.size());
@@ -379,14 +456,17 @@ TEST_F(ConnectionTest, BlockBeyondTheMaximumLengthIsDroppedUpToItsMarker) {
   }
   setTimeout(c, 10);
   peer.send(block);
+  client::waitForPendingData(c);
   int64_t count = 0;
   EXPECT_EQ(recvBlock(c, count, 5).asText(), "");
   EXPECT_EQ(count, -2);
   EXPECT_EQ(code(c), -1);
   EXPECT_EQ(text(c), "Buffer overrun");
-  peer.send("def" + kMarker);
+  EXPECT_EQ(recvBlock(c, count).asText(), "");  // the rest has not come
+  EXPECT_EQ(text(c), "Timeout");
+  peer.send("def" + kMarker + "<A>2</A>" + kMarker);
   setTimeout(c, 5000);
-  EXPECT_EQ(recvBlock(c, count).asText(), "def");
+  EXPECT_EQ(recvBlock(c, count).asText(), "<A>2</A>");
 }
 
 // A block that memory cannot hold (here: no single request above 128 KB is met) is

@@ -1,5 +1,6 @@
 #include "fake_services.h"
 
+#include <algorithm>
 #include <array>
 
 #include "runtime/core/args.h"
@@ -138,13 +139,16 @@ rt::Value INETDATAREADY(rt::Args& args) {
     return rt::Value::logical(false);
   }
   setError(*c, 0, "");
-  const bool pending = c->peer && (!c->peer->incoming.empty() || c->peer->closedByPeer);
+  const bool pending =
+      c->peer && (c->peer->incoming.size() > c->peer->kept || c->peer->closedByPeer);
   return rt::Value::integer(pending ? 1 : 0);
 }
 
 // A read that found no end: the bytes are gone, the code tells why.
 void failRead(FakeConnection& c) {
   c.peer->incoming.clear();
+  c.peer->kept = 0;
+  c.peer->dropping = false;
   if (c.peer->closedByPeer) {
     setError(c, -2, "Connection closed");
   } else {
@@ -173,24 +177,60 @@ rt::Value INETRECVENDBLOCK(rt::Args& args) {
   FakeConnection* c = connectionOf(args);
   setError(*c, 0, "");
   const std::string marker = args.text(2);
-  std::string& incoming = c->peer->incoming;
+  FakePeer& peer = *c->peer;
+  std::string& incoming = peer.incoming;
+  // Holds only the last bytes of a dropped block, where its marker may begin.
+  const auto holdTail = [&] {
+    incoming.erase(0, incoming.size() - std::min(incoming.size(), marker.size() - 1));
+    peer.kept = incoming.size();
+  };
+  if (peer.dropping) {
+    // The rest of a block beyond the maximum length: dropped up to its marker.
+    const size_t dropEnd = incoming.find(marker);
+    if (dropEnd == std::string::npos) {
+      holdTail();
+      if (peer.closedByPeer) {
+        failRead(*c);
+      } else {
+        setError(*c, -1, "Timeout");
+      }
+      args.setRef(3, rt::Value::integer(c->errorCode == -2 ? 0 : -2));
+      return rt::Value::text("");
+    }
+    incoming.erase(0, dropEnd + marker.size());
+    peer.dropping = false;
+    peer.kept = 0;
+  }
   // The marker ends a block only with at least one byte before it.
   const size_t end = incoming.find(marker, 1);
-  // A block that takes more bytes than the maximum length is read up to its marker
-  // (or until the bytes run out) and dropped.
+  // A block that takes more bytes than the maximum length is dropped up to its
+  // marker, by this read and the next ones when the marker has not come yet.
   const int64_t maxLength = args[4].isNumber() ? args[4].asInteger() : 0;
   const size_t taken = end == std::string::npos ? incoming.size() : end + marker.size();
   if (maxLength > 0 && taken > static_cast<uint64_t>(maxLength)) {
-    incoming.erase(0, taken);
+    if (end == std::string::npos) {
+      peer.dropping = true;
+      holdTail();
+    } else {
+      incoming.erase(0, taken);
+      peer.kept = 0;
+    }
     setError(*c, -1, "Buffer overrun");
     args.setRef(3, rt::Value::integer(-2));
     return rt::Value::text("");
   }
   if (end == std::string::npos) {
-    failRead(*c);
+    // Out of time: the bytes stay for the next read. A close drops them.
+    if (peer.closedByPeer) {
+      failRead(*c);
+    } else {
+      peer.kept = incoming.size();
+      setError(*c, -1, "Timeout");
+    }
     args.setRef(3, rt::Value::integer(c->errorCode == -2 ? 0 : -2));
     return rt::Value::text("");
   }
+  peer.kept = 0;
   std::string block = incoming.substr(0, end);
   incoming.erase(0, taken);
   args.setRef(3, rt::Value::integer(static_cast<int64_t>(block.size())));

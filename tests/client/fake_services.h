@@ -21,6 +21,10 @@ struct FakePeer {
   std::string incoming;       // bytes the server has sent and the client not read yet
   bool closedByPeer = false;  // reads past `incoming` report -2 "Connection closed"
   std::string sent;           // bytes the client sent
+  // Bytes at the front of `incoming` that a block read kept when they held no marker:
+  // not pending again until more come.
+  size_t kept = 0;
+  bool dropping = false;  // the block at the front is beyond a read's maximum length
 };
 
 struct FakeConnection {
