@@ -1,10 +1,12 @@
-"""End to end, faults in the command stream: connections that end inside a block, a
-block trickled with gaps, damaged planes, regions of impossible geometry, a 1 MiB code
-block and a code block that raises an error. Each case is its own session; after the
-fault either the next block applies and the session goes on, or it ends as specified."""
+"""End to end, faults in the command stream: connections that end inside a block, blocks
+trickled or sent in pieces with pauses, damaged planes, regions of impossible geometry,
+a 1 MiB code block and a code block that raises an error. Each case is its own session;
+after the fault either the next block applies and the session goes on, or it ends as
+specified."""
 
 from zclient_session import (PALETTE, E2ETestCase, Grid, answer_alert, full_screen, main,
                              wait_alert, wait_until, wire)
+import scenarios  # on the path through zclient_session
 
 DONE = -9  # F10 ends the scenarios that wait for it
 BLUE, GREEN, RED = PALETTE[1], PALETTE[2], PALETTE[4]
@@ -51,9 +53,9 @@ class BlockFaultTest(E2ETestCase):
                 self.assertEqual(client.commands(), ["Client: 1 SCR 0", "Client: 1 SCR 1"])
                 self.assert_session_end(client, codes, received=self.sent(server))
 
-    def test_block_trickled_with_gaps_is_dropped_and_the_next_applies(self):
+    def test_block_trickled_with_gaps_applies_whole_and_the_next_too(self):
         scenario = {"steps": [{"commands": [SCREEN]}, {"op": "pause", "ms": 300},
-                              # About 1.5 s of bytes: no tick can read it whole.
+                              # About 1.5 s of bytes, 15 ms between each two.
                               {"op": "trickle", "commands": [{"crs": [3, 3, 1]},
                                                              {"id": "padding " * 8}],
                                "gap_ms": 15},
@@ -63,8 +65,65 @@ class BlockFaultTest(E2ETestCase):
         self.assertEqual(self.wait_exit(client), 0)
         self.assertIn("trickle_sent", server.kinds())
         self.assertEqual(client.commands(), ["Client: 1 SCR 0", "Client: 1 SCR 1",
-                                             "Client: 2 CRS"])
-        self.assert_session_end(client, {-2}, received=self.sent(server))
+                                             "Client: 2 CRS", "Client: 3 CRS"])
+        trickled = next(e["bytes"] for e in server.events() if e["event"] == "trickle_sent")
+        self.assert_session_end(client, {-2}, received=self.sent(server) + trickled)
+
+    def test_blocks_in_pieces_with_pauses_apply_whole_and_the_screen_is_exact(self):
+        # Each block paints one row in a colour of its own and comes in pieces: cut
+        # inside a tag, inside the compressed planes, inside the end marker and before
+        # its last byte, in full segments with a short tail held back for a round trip
+        # (as a sender's stack does with Nagle's rule), and in short pieces throughout.
+        colours = {0x40: PALETTE[4], 0x20: PALETTE[2], 0x30: PALETTE[3], 0x50: PALETTE[5],
+                   0x60: PALETTE[6], 0x70: PALETTE[7]}
+        rows = dict(zip(colours, (2, 4, 7, 9, 11, 13)))
+
+        def paced(attr, pieces, gaps, extra=()):
+            step = {"op": "paced", "gaps_ms": gaps,
+                    "commands": [{"scr": {"top": rows[attr], "left": 0, "bottom": rows[attr],
+                                          "right": 39, "attr": attr}}, *extra]}
+            data = scenarios.block_bytes(step)
+            step["cuts"] = pieces(data)
+            return step
+
+        def in_planes(data):
+            first = data.index(wire.SEPARATOR) + len(wire.SEPARATOR)
+            return [first + 3, data.rindex(wire.SEPARATOR) - 2]
+
+        def segments(data):
+            return list(range(1448, len(data), 1448))
+
+        steps = [
+            paced(0x40, lambda data: [2], [15]),  # "<S" | "CR>..."
+            paced(0x20, in_planes, [50, 15]),
+            paced(0x30, lambda data: [len(data) - 4, len(data) - 1], [300, 15]),
+            paced(0x50, segments, [0, 40], [{"id": "n" * 4000}]),  # two full segments, a tail
+            paced(0x60, lambda data: list(range(7, len(data), 7)), [15]),
+            paced(0x70, lambda data: [1, len(data) // 2], [50, 300]),
+        ]
+        self.assertEqual(len(steps[3]["cuts"]), 2)
+        scenario = {"steps": [{"commands": [SCREEN]}, {"op": "pause", "ms": 300}, *steps,
+                              {"commands": [NEXT]},
+                              {"op": "wait_key", "code": DONE, "timeout": 30}],
+                    "max_time": 50}
+        server, client = self.session(scenario)
+        self.assertIsNotNone(client.wait_trace(r"^Client:\s+8\s+CRS$"), client.commands())
+        self.assertEqual(client.commands(),
+                         [f"Client: {n} SCR {half}" for n in range(1, 8) for half in (0, 1)] +
+                         ["Client: 8 CRS"])
+        image = client.settled_screenshot()
+        self.assertIsNotNone(image)
+        grid = Grid.fit(image, [BLUE, *colours.values()])
+        for attr, colour in colours.items():
+            row = rows[attr]
+            self.assertEqual(image.bbox([colour]), grid.cells(row, 0, row, 39), hex(attr))
+            left, top, right, bottom = grid.cells(row, 0, row, 39)
+            self.assertEqual(image.count(colour), (right - left + 1) * (bottom - top + 1))
+        client.keys("F10")
+        self.assertEqual(self.wait_exit(client), 0)
+        paced_bytes = sum(e["bytes"] for e in server.events() if e["event"] == "paced_sent")
+        self.assertEqual(sum(1 for e in server.events() if e["event"] == "paced_sent"), 6)
+        self.assert_session_end(client, {-2}, received=self.sent(server) + paced_bytes)
 
     def test_damaged_planes(self):
         # A red region of "X" on rows 2 to 4: with its attribute plane damaged every cell

@@ -49,22 +49,22 @@ class ScreenTest(E2ETestCase):
         self.assertCells(image, grid, (20, 70, 24, 79), GREEN)
         self.finish(client)
 
-    def test_cut_block_is_dropped_and_next_block_applies(self):
+    def test_cut_block_applies_whole_and_next_block_too(self):
         cut = {"op": "cut", "commands": [region(2, 0, 2, 9, 0x40)], "at": 12, "gap_ms": 300}
-        server, client, image = self.play([cut, {"commands": [region(4, 0, 4, 9, 0x20)]}], 2)
-        self.assertIsNone(image.bbox([RED]), "the cut block must not be applied")
-        self.assertCells(image, Grid.fit(image, [BLUE, GREEN]), (4, 0, 4, 9), GREEN)
+        server, client, image = self.play([cut, {"commands": [region(4, 0, 4, 9, 0x20)]}], 3)
+        grid = Grid.fit(image, [BLUE, RED, GREEN])
+        self.assertCells(image, grid, (2, 0, 2, 9), RED)
+        self.assertCells(image, grid, (4, 0, 4, 9), GREEN)
         traces = self.finish(client)
         screens = [line for line in traces if re.match(r"^Client:\s+\d+\s+SCR\s+0$", line)]
-        self.assertEqual(len(screens), 2)
-        # The bytes before the gap are lost; those after it arrive as a block of their own
-        # that is counted, then dropped because it does not begin with "<".
+        self.assertEqual(len(screens), 3)
+        # Every byte of the cut block is counted once, with the block.
         statistics = re.search(r"Bytes:\s+(\d+)\s+Screens:\s+(\d+)$", traces[-1])
         events = server.events()
         applied = sum(e["bytes"] for e in events if e["event"] == "block_sent")
         cut = next(e for e in events if e["event"] == "cut_sent")
-        self.assertEqual(int(statistics.group(1)), applied + cut["bytes"] - cut["at"])
-        self.assertEqual(int(statistics.group(2)), 2)
+        self.assertEqual(int(statistics.group(1)), applied + cut["bytes"])
+        self.assertEqual(int(statistics.group(2)), 3)
 
     def test_damaged_attribute_plane_shows_attribute_32(self):
         # Attribute 32 is black on green; the characters are blanks, so the cells are green.
