@@ -25,7 +25,9 @@
 //      waits=<in select> paint=<BeginPaint to EndPaint> peeks=<in PeekMessageA>
 //      trace=<in OutputDebugStringA> texts=<ExtTextOutA calls> nested=<messages
 //      dispatched inside>"
-//   (microseconds), which tells where a block's round trip goes inside the client.
+//   (microseconds), which tells where a block's round trip goes inside the client;
+//   and for every receive tick that held the GUI thread for 1 ms or more, from its
+//   dispatch to its return, one stderr line "bench-hold us=<microseconds>".
 // winsock2.h must come before windows.h, and psapi.h after it.
 // clang-format off
 #include <winsock2.h>
@@ -381,7 +383,15 @@ LRESULT WINAPI timedDispatch(const MSG* message) {
   ++dispatchDepth;
   const LRESULT result = originalDispatch(message);
   --dispatchDepth;
-  if (startsTick) tick.active = false;
+  if (startsTick) {
+    tick.active = false;
+    // How long the tick held the GUI thread: one line per tick of 1 ms or more.
+    const double held = microsecondsSince(tick.start);
+    if (held >= 1000) {
+      std::fprintf(stderr, "bench-hold us=%.0f\n", held);
+      std::fflush(stderr);
+    }
+  }
   return result;
 }
 

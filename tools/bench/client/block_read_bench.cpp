@@ -1,6 +1,7 @@
 // Reading command blocks over loopback: 10,000 blocks of 6 KiB read with the client's
 // own read path (per block, as each receive tick does: INETDATAREADY, INETSETTIMEOUT
-// 10, INETRECVENDBLOCK with the block end marker, INETSETTIMEOUT -1) against a raw
+// 0, INETRECVENDBLOCK with the block end marker, INETSETTIMEOUT -1; a read that finds
+// the block not yet whole keeps it, and the next one goes on with it) against a raw
 // recv loop over the same bytes. A sender thread in this process writes the blocks
 // as fast as the connection takes them. Counts the receive calls (recv through the
 // program's import table) and prints both throughputs and their ratio; the goal is at
@@ -124,13 +125,18 @@ Result readWithClient(const std::string& stream, int blocks, bool fullTick) {
     // The receive tick polls first; here the data is nearly always there already.
     if (fullTick) {
       if (call("INETDATAREADY", {c, rt::Value::integer(100)}).asInteger() <= 0) continue;
-      call("INETSETTIMEOUT", {c, rt::Value::integer(10)});
+      call("INETSETTIMEOUT", {c, rt::Value::integer(0)});
     }
     rt::Value count;
     std::array<rt::CallArg, 3> args{rt::CallArg(c), rt::CallArg(rt::Value::text(kMarker)),
                                     rt::CallArg::byRef(count)};
     const rt::Value block = rt::callByName("INETRECVENDBLOCK", args);
     if (fullTick) call("INETSETTIMEOUT", {c, rt::Value::integer(-1)});
+    // Not whole yet: the bytes stay in the connection for the next tick.
+    if (fullTick && count.asInteger() == -2 && call("INETERRORCODE", {c}).asInteger() == -1 &&
+        call("INETERRORDESC", {c}).asText() == "Timeout") {
+      continue;
+    }
     if (count.asInteger() <= 0) {
       std::fprintf(stderr, "block %ld: read failed (%lld)\n", result.blocks,
                    static_cast<long long>(count.asInteger()));

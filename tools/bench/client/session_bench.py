@@ -33,6 +33,14 @@
       One block is applied per 10 ms receive tick: 100,000 blocks take 17 minutes or more.
       Also lists the GDI objects that came and went between readings.
 
+  session_bench.py tick-hold  [--kib 256] [--piece 4096] [--gaps 5,30] [--rounds 3]
+      How long one receive tick holds the GUI thread while a large block streams in
+      slowly: per pause between pieces, a session of zclient_bench.exe gets --rounds
+      ID blocks of --kib KiB, each in pieces of --piece bytes with that pause between
+      them, each followed by a BLK that calls WVT_KEY(999). Prints the longest receive
+      tick (from the dispatch of its timer message to its return), the ticks of 1 ms
+      or more, and how many of the key lines came back.
+
 Needs DISPLAY and WINEPREFIX like the end-to-end tests, and the Windows build that
 ZEMRA_WINDOWS names (build/win32 by default, or ZCLIENT_EXE / ZCLIENT_BENCH_EXE /
 SESSION_FLOOR_EXE); ZEMRA_WINE names its Wine loader (wine64 for the win64 build).
@@ -488,6 +496,37 @@ def resources(args):
         server.folder.remove()
 
 
+def tick_hold(args):
+    filler = bytes(65 + index % 26 for index in range(args.kib * 1024))
+    print(f"ID block of {args.kib} KiB in pieces of {args.piece} bytes, {args.rounds} rounds:")
+    print(f"  {'pause':>8}{'longest tick':>15}{'ticks >= 1 ms':>15}{'held in all':>13}"
+          f"{'keys back':>11}")
+    for gap in (float(value) for value in args.gaps.split(",")):
+        steps = [{"commands": [run.full_screen(0x1F, [[0, 0, "Tick hold"]])]},
+                 {"op": "pause", "ms": 500}]
+        for _ in range(args.rounds):
+            steps += [{"op": "paced", "commands": [{"id": filler}], "piece": args.piece,
+                       "gaps_ms": [gap]},
+                      {"commands": [{"blk": "WVT_KEY(999)"}]},
+                      {"op": "wait_key", "code": 999, "timeout": 20}]
+        server = run.TermServer({"steps": steps, "max_time": 600}, max_time=600)
+        client = run.ZClient(["127.0.0.1", str(server.port), "app"], exe=bench_exe(),
+                             env={"WINEDEBUG": "-all"})
+        try:
+            client.wait(600)
+            holds = [float(line.split("us=")[1]) for line in client.stderr().splitlines()
+                     if line.startswith("bench-hold")]
+            keys = sum(1 for line in server.keys() if line == "999")
+        finally:
+            client.stop()
+            server.stop()
+            client.remove()
+            server.folder.remove()
+        longest = max(holds, default=0) / 1000
+        print(f"  {gap:6.0f}ms{longest:13.1f}ms{len(holds):15d}{sum(holds) / 1000:11.1f}ms"
+              f"{keys:8d}/{args.rounds}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     sub = parser.add_subparsers(dest="bench", required=True)
@@ -508,9 +547,14 @@ def main():
     memory = sub.add_parser("resources")
     memory.add_argument("--points", default="1000,100000",
                         help="block counts at which to take a reading (comma-separated)")
+    hold = sub.add_parser("tick-hold")
+    hold.add_argument("--kib", type=int, default=256)
+    hold.add_argument("--piece", type=int, default=4096)
+    hold.add_argument("--gaps", default="5,30", help="pauses between pieces, ms, comma-separated")
+    hold.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     {"idle-cpu": idle_cpu, "key-latency": key_latency, "resources": resources,
-     "round-trip": round_trip}[args.bench](args)
+     "round-trip": round_trip, "tick-hold": tick_hold}[args.bench](args)
 
 
 if __name__ == "__main__":

@@ -1,27 +1,25 @@
 """How the blocks of a session go out on the terminal connection.
 
-A share of the blocks goes out in a hostile shape: split across sends (back to back,
-so that every piece is there within the client's wait for the next byte), several
-blocks in one send, cut by a pause longer than the receive tick (the client may drop
-what it read so far, or run the commands of the rest), cut by the peer closing the
+A share of the blocks goes out in a hostile shape: split across sends, several blocks
+in one send, cut by a pause longer than the receive tick, cut by the peer closing the
 connection, or over the client's block length limit (dropped with a trace line, or
-run where there is no limit). A block whose shape lets the client drop it need not be
-answered by its echo; every other one must be.
+run where there is no limit). A split or paused block is kept by the client until its
+marker comes and then runs whole. A block whose shape lets the client drop it need not
+be answered by its echo; every other one must be.
 """
 
 from dataclasses import dataclass
 
-RECEIVE_TICK = 0.010  # seconds between two receive handler runs, and its byte wait
+RECEIVE_TICK = 0.010  # seconds between two receive handler runs
 # Bytes of one block the client reads at most (the runtime's longest text); a longer
 # one is dropped with the trace line "... block dropped   Buffer overrun".
 BLOCK_LIMIT = 64 << 20
 # Shares of the shapes, in blocks; an over-length block is tens of megabytes, so few.
 SHAPES = (("whole", 60), ("split", 14), ("pipelined", 12), ("paused", 9), ("oversized", 0.1))
-MAY_BE_DROPPED = {"paused", "oversized"}
-# Shapes whose echo does not show that the whole block ran: the client may have
-# dropped the part before a pause and run only the rest, and a piece of a split block
-# may come after the client's byte wait too on a busy machine.
-MAY_RUN_IN_PART = {"paused", "split"}
+MAY_BE_DROPPED = {"oversized"}
+# Shapes whose echo does not show that the whole block ran: none, since the client
+# runs a block only once all of it has come.
+MAY_RUN_IN_PART = set()
 
 
 @dataclass
