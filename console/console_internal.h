@@ -45,6 +45,10 @@ int wvt_RaiseNotifier(WvtWindow* record, int event);
 // result is discarded.
 void wvt_CallOut(const rt::Function* callout, std::initializer_list<rt::Value> args);
 
+// The default error handler's question comes up (true) or has been answered (false):
+// the console takes the keyboard for it and gives it back (error_question.cpp).
+void wvt_ErrorQuestion(bool asking);
+
 // Ends the program through the runtime's internal-error routine, code 10001.
 [[noreturn]] void wvt_Fatal(const char* text);
 
