@@ -180,7 +180,7 @@ TEST_F(DialogCallbacksTest, ARuntimeErrorInACallbackAsksThroughTheAlertAndTheDia
 // was and the dialog goes on.
 struct QuestionWatch {
   int asked = 0;
-  int depth = 0;  // of the questions up at the moment
+  int depth = 0;                                      // of the questions up at the moment
   bool consoleEnabled = false, dialogEnabled = true;  // while the first question is up
   bool consoleEnabledAfter = false, dialogEnabledAfter = false;
   HWND dialog = nullptr;
@@ -227,7 +227,7 @@ TEST_F(DialogCallbacksTest, ACallbackFailingOnEveryMessageWaitsForTheAnswer) {
       [this, alert](const std::string& text, const std::vector<std::string>& o) {
         QuestionWatch& watch = questionWatch();
         ++watch.depth;
-    if (++watch.asked == 1) {
+        if (++watch.asked == 1) {
           watch.dialog = watch.modal ? record()->modalDialogs[0] : record()->modelessDialogs[0];
           watch.consoleEnabled = IsWindowEnabled(alertConsole()) != FALSE;
           watch.dialogEnabled = IsWindowEnabled(watch.dialog) != FALSE;
