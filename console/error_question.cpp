@@ -3,8 +3,9 @@
 // the error came: a modeless dialog may hold the focus, and a modal dialog has
 // disabled the console, its owner, so that nobody could answer. While the question
 // is up it is modal to the thread's other windows, as a message box is: they are
-// disabled, the console is enabled and activated; once it is answered, each goes
-// back as it was. The script's call-outs wait meanwhile (the runtime holds them).
+// disabled, the console is enabled and, when the program is in front, activated;
+// once it is answered, each goes back as it was. The script's call-outs wait
+// meanwhile (the runtime holds them).
 #include <windows.h>
 
 #include <vector>
@@ -18,6 +19,7 @@ struct Question {
   HWND console = nullptr;
   bool consoleWasDisabled = false;
   HWND previousActive = nullptr;
+  bool activated = false;      // the question took the activation from previousActive
   std::vector<HWND> disabled;  // the thread's windows that the question disabled
 };
 
@@ -48,9 +50,14 @@ void ask() {
       question.consoleWasDisabled = true;
       EnableWindow(console, TRUE);
     }
-    SetForegroundWindow(console);
-    SetActiveWindow(console);
-    SetFocus(console);
+    // The keyboard moves from the program's own dialog to the console; a program in
+    // front of this one keeps it (the person clicks the console to answer).
+    const HWND front = GetForegroundWindow();
+    if (front && GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId()) {
+      question.activated = true;
+      SetActiveWindow(console);
+      SetFocus(console);
+    }
   }
   questions().push_back(std::move(question));
 }
@@ -66,8 +73,8 @@ void answered() {
   for (HWND window : question.disabled) {
     if (IsWindow(window)) EnableWindow(window, TRUE);
   }
-  if (question.previousActive && question.previousActive != question.console &&
-      IsWindow(question.previousActive)) {
+  if (question.activated && question.previousActive &&
+      question.previousActive != question.console && IsWindow(question.previousActive)) {
     SetActiveWindow(question.previousActive);
   }
 }
