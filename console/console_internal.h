@@ -45,6 +45,10 @@ int wvt_RaiseNotifier(WvtWindow* record, int event);
 // result is discarded.
 void wvt_CallOut(const rt::Function* callout, std::initializer_list<rt::Value> args);
 
+// The default error handler's question comes up (true) or has been answered (false):
+// the console takes the keyboard for it and gives it back (error_question.cpp).
+void wvt_ErrorQuestion(bool asking);
+
 // Ends the program through the runtime's internal-error routine, code 10001.
 [[noreturn]] void wvt_Fatal(const char* text);
 
@@ -111,6 +115,15 @@ void wvt_DropFontInUse(WvtWindow* record);
 bool wvt_StoreSize(WvtWindow* record, int rows, int cols);
 bool wvt_ApplySize(WvtWindow* record, int rows, int cols);
 void wvt_SizeWindowToGrid(WvtWindow* record);
+// Moves and sizes the console window (window_place.cpp) without activating it; a null
+// band keeps its Z order. True when the system did it.
+bool wvt_PlaceWindow(HWND window, HWND band, int x, int y, int width, int height, UINT flags);
+// Shows the console window with a show command, leaving the activation where it is:
+// the active window stays active, any other one is shown without activation.
+void wvt_ShowWindow(HWND window, int command);
+// Hides the window and shows it normally again (a new frame style needs it), leaving
+// the activation where it was.
+void wvt_ReshowWindow(HWND window);
 void wvt_RefitFont(WvtWindow* record);
 void wvt_RefitRowsCols(WvtWindow* record);
 // Whether rows x cols cells of `font` fit the work area (frame not counted). A null

@@ -13,6 +13,7 @@
 
 #include "console/console_internal.h"
 #include "runtime/core/args.h"
+#include "runtime/core/errors.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/settings.h"
 #include "runtime/core/symbols.h"
@@ -123,6 +124,7 @@ void wvt_Init(rt::Terminal* terminal, intptr_t stdIn, intptr_t stdOut, intptr_t 
   WvtWindow* record = wvt_MakeWindowRecord(terminal, instance);
   if (!record) wvt_Fatal("Maximum number of WVT windows reached, cannot create another one");
   rt::setDriverLocalData(terminal, driverId, record);
+  rt::setErrorQuestionHook(wvt_ErrorQuestion);
   if (superTable.Init) superTable.Init(terminal, stdIn, stdOut, stdErr);
   rt::terminalOps(terminal).ResizeBuffer(terminal, record->rows, record->cols);
   rt::terminalOps(terminal).DiscardChanges(terminal);

@@ -136,10 +136,8 @@ void wvt_InfoResizable(WvtInfoCall& call) {
   if (!call.hasWindow()) return;
   LONG style = resizable ? WS_OVERLAPPEDWINDOW : (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   SetWindowLongA(call.window(), GWL_STYLE, style);
-  SetWindowPos(call.window(), nullptr, 0, 0, 0, 0,
-               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
-  ShowWindow(call.window(), SW_HIDE);
-  ShowWindow(call.window(), SW_SHOWNORMAL);
+  wvt_PlaceWindow(call.window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_DEFERERASE);
+  wvt_ReshowWindow(call.window());
 }
 
 void wvt_InfoClosable(WvtInfoCall& call) {
@@ -159,8 +157,7 @@ void wvt_InfoClosable(WvtInfoCall& call) {
 bool wvt_MoveWindowTo(HWND window, int x, int y) {
   RECT rect{};
   GetWindowRect(window, &rect);
-  return SetWindowPos(window, nullptr, x, y, rect.right - rect.left, rect.bottom - rect.top,
-                      SWP_NOZORDER) != FALSE;
+  return wvt_PlaceWindow(window, nullptr, x, y, rect.right - rect.left, rect.bottom - rect.top, 0);
 }
 
 // A move creates no result; BS_GTINFO yields whether the system moved the window.

@@ -45,9 +45,7 @@ void resetWindow(WvtInfoCall& call) {
 // Into or out of the topmost band at the window's current corner; the logical
 // outcome is the function's value.
 void topmost(WvtInfoCall& call, HWND band) {
-  BOOL done =
-      SetWindowPos(call.window(), band, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-  call.setFunctionValue(done != FALSE);
+  call.setFunctionValue(wvt_PlaceWindow(call.window(), band, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));
 }
 
 void showState(WvtInfoCall& call) {
@@ -61,16 +59,16 @@ void showState(WvtInfoCall& call) {
       topmost(call, HWND_NOTOPMOST);
       break;
     case WVTSHOW_MINIMIZE:
-      ShowWindow(window, SW_MINIMIZE);
+      wvt_ShowWindow(window, SW_MINIMIZE);
       break;
     case WVTSHOW_MAXIMIZE:
-      ShowWindow(window, call.record->resizable ? SW_SHOWMAXIMIZED : SW_RESTORE);
+      wvt_ShowWindow(window, call.record->resizable ? SW_SHOWMAXIMIZED : SW_RESTORE);
       break;
     case WVTSHOW_HIDE:
-      ShowWindow(window, SW_HIDE);
+      wvt_ShowWindow(window, SW_HIDE);
       break;
     case WVTSHOW_NORMAL:
-      ShowWindow(window, SW_SHOWNORMAL);
+      wvt_ShowWindow(window, SW_SHOWNORMAL);
       break;
     default:
       break;
@@ -101,7 +99,7 @@ void move(WvtInfoCall& call) {
 
 void showWindow(WvtInfoCall& call) {
   if (call.hasWindow() && call.newValue2().isNumber()) {
-    ShowWindow(call.window(), wvt_InfoNumber(call.newValue2()));
+    wvt_ShowWindow(call.window(), wvt_InfoNumber(call.newValue2()));
   }
 }
 
@@ -155,7 +153,7 @@ void trayIconAction(WvtInfoCall& call) {
   Shell_NotifyIconA(static_cast<DWORD>(action), &data);
 
   if (icon) DestroyIcon(icon);
-  ShowWindow(call.window(), SW_HIDE);
+  wvt_ShowWindow(call.window(), SW_HIDE);
 }
 
 void transparency(WvtInfoCall& call) {

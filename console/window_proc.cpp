@@ -35,9 +35,8 @@ void refit(WvtWindow* record) {
 // Applies a new window style and makes the frame follow it.
 void restyle(HWND window, LONG style, UINT flags) {
   SetWindowLongA(window, GWL_STYLE, style);
-  SetWindowPos(window, nullptr, 0, 0, 0, 0, flags);
-  ShowWindow(window, SW_HIDE);
-  ShowWindow(window, SW_SHOWNORMAL);
+  wvt_PlaceWindow(window, nullptr, 0, 0, 0, 0, flags);
+  wvt_ReshowWindow(window);
 }
 
 // The driver's own maximise: the font or the grid is fitted to the work area and

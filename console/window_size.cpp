@@ -152,8 +152,7 @@ void wvt_SizeWindowToGrid(WvtWindow* record) {
     }
     placement(size, corner);
   }
-  SetWindowPos(window, nullptr, corner.x, corner.y, size.cx, size.cy,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  wvt_PlaceWindow(window, nullptr, corner.x, corner.y, size.cx, size.cy, 0);
   markWholeScreen(record);
   updateVisibleCaret(record);
 }
@@ -194,14 +193,12 @@ void wvt_RefitFont(WvtWindow* record) {
       if (corner.x < 0) corner.x = 0;
       if (corner.y < 0) corner.y = 0;
     }
-    SetWindowPos(window, nullptr, corner.x, corner.y, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    wvt_PlaceWindow(window, nullptr, corner.x, corner.y, size.cx, size.cy, 0);
     updateVisibleCaret(record);
   } else {
     DeleteObject(candidate);
     const SIZE size = gridWindowSize(record, frame);
-    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    wvt_PlaceWindow(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE);
   }
   markWholeScreen(record);
 }

@@ -71,10 +71,13 @@ Value WIN_SETTIMER(Args& a) {
   return Value::logical(SetTimer(window, id, interval, nullptr) != 0);
 }
 
-// WIN_SETMENU(hWnd, hMenu): the menu becomes the window's menu bar; 0 removes it.
+// WIN_SETMENU(hWnd, hMenu): the menu becomes the window's menu bar; 0 removes it. A
+// window that is not of this thread keeps its menu.
 Value WIN_SETMENU(Args& a) {
+  const HWND window = draw_ArgWindow(a, 1);
+  if (!draw_IsThreadWindow(window)) return Value();
   const auto menu = reinterpret_cast<HMENU>(static_cast<intptr_t>(draw_ArgInt(a, 2)));
-  SetMenu(draw_ArgWindow(a, 1), menu);
+  SetMenu(window, menu);
   return Value();
 }
 

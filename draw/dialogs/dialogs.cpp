@@ -269,13 +269,14 @@ Value WVT_CREATEDIALOGDYNAMIC(Args& a) {
 
 // WVT_CREATEDIALOGMODAL(source, <not read>, callback, nKind, hOwner): 1 after IDOK,
 // 2 after IDCANCEL or WM_CLOSE; -1 when no dialog was created; 0 when the owner is
-// not a window, no slot is free or the kind is unknown.
+// not a window of this thread (a modal dialog disables its owner), no slot is free or
+// the kind is unknown.
 Value WVT_CREATEDIALOGMODAL(Args& a) {
   WvtWindow* w = draw_Window();
   if (!w) return Value::integer(0);
   HWND owner = w->windowHandle;
   if (a.given(5)) owner = a[5].isNumber() ? draw_ArgWindow(a, 5) : nullptr;
-  if (owner && !IsWindow(owner)) return Value::integer(0);
+  if (owner && !draw_IsThreadWindow(owner)) return Value::integer(0);
   const int i = findSlot(w, Table::Modal, nullptr);
   const int32_t kind = draw_ArgInt(a, 4);
   if (i < 0 || !knownKind(kind)) return Value::integer(0);

@@ -36,10 +36,13 @@ inline HWND draw_ArgWindow(const rt::Args& args, int i) {
       static_cast<intptr_t>(static_cast<int32_t>(draw_ArgHandle(args, i))));
 }
 
-// True when the handle names a window of the calling thread. Timers and icons go only
-// to such windows: a timer without a window would be a new thread timer at each
-// call that nothing can stop, and a window of another thread or process is not the
-// library's to change (nor to wait for, should its thread not answer).
+// True when the handle names a window of the calling thread: the one check of every
+// script function that takes a window handle. The program's own windows are those of
+// its one GUI thread (the console and the dialogs it opens), so a handle that a code
+// block names is acted on only when it is one of them: a window of another process is
+// not the program's to change, to disable as a dialog's owner, or to wait for (its
+// thread may not answer), and a timer without a window would be a new thread timer at
+// each call that nothing can stop.
 inline bool draw_IsThreadWindow(HWND window) {
   return window && IsWindow(window) &&
          GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();

@@ -70,6 +70,10 @@ std::vector<std::string> dialogFolders(const char* initialDir) {
 }
 
 Value runFileDialog(Args& a, Dialog kind) {
+  // The dialog disables its owner while it runs: an owner that is not a window of
+  // this thread is refused, as the platform refuses a handle that is no window.
+  const HWND owner = a.given(1) ? draw_ArgWindow(a, 1) : GetActiveWindow();
+  if (owner && !draw_IsThreadWindow(owner)) return Value::text("");
   std::string buffer = kind == Dialog::Open ? draw_OpenFileBuffer(a[2]) : draw_SaveFileBuffer(a[2]);
   const TextField initialDir(a, 6, DRAW_INITIAL_FOLDER_LIMIT);
   // A file text that no folder of the dialog can hold in a path starts it with an
@@ -84,7 +88,7 @@ Value runFileDialog(Args& a, Dialog kind) {
 
   OPENFILENAMEA description{};
   description.lStructSize = sizeof(description);
-  description.hwndOwner = a.given(1) ? draw_ArgWindow(a, 1) : GetActiveWindow();
+  description.hwndOwner = owner;
   description.hInstance = draw_Instance();
   description.lpstrFilter = a[4].isText() ? filter.text.c_str() : nullptr;
   description.nFilterIndex = filter.platformIndex(static_cast<uint32_t>(draw_ArgInt(a, 8)));

@@ -127,7 +127,7 @@ bool machineRunning() {
 }
 
 bool reentrantCall(const std::function<void()>& body) {
-  if (!machineRunning()) return false;
+  if (!machineRunning() || errorQuestionUp()) return false;
   // Between two call-outs no script code is half-way through anything: a good
   // moment to free the cycles made meanwhile.
   if (detail::collectionDue()) collectGarbage();

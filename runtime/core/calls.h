@@ -41,8 +41,9 @@ void setCurrentLine(int line);  // the running frame's line, for "Called from NA
 // A re-entrant call section around a call-out from native code (window procedure,
 // timers): saves and restores the caller's call state; absorbs a BREAK that nobody
 // caught (a quit request made inside stays pending). Returns false, and runs
-// nothing, while the machine is not running: after quit began, or when a quit
-// request is pending. Only the exception of a test's exit hook passes through it.
+// nothing, while the machine is not running (after quit began, or when a quit
+// request is pending) and while the default error handler's question is up. Only the exception of a
+// test's exit hook passes through it.
 bool reentrantCall(const std::function<void()>& body);
 bool machineRunning();
 

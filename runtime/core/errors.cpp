@@ -41,6 +41,25 @@ struct ErrorDepth {
   ~ErrorDepth() { --machine().errorDepth; }
 };
 
+// While the default handler's question is up, call-outs are held back (see
+// reentrantCall), and the hook is told when it comes and goes.
+class ErrorQuestion {
+ public:
+  ErrorQuestion() : hook_(machine().errorQuestionHook) {
+    ++machine().errorQuestions;
+    if (hook_) hook_(true);
+  }
+  ~ErrorQuestion() {
+    if (hook_) hook_(false);
+    --machine().errorQuestions;
+  }
+  ErrorQuestion(const ErrorQuestion&) = delete;
+  ErrorQuestion& operator=(const ErrorQuestion&) = delete;
+
+ private:
+  std::function<void(bool)> hook_;  // a copy: the one told of the start hears the end
+};
+
 }  // namespace
 
 std::string genericDescription(int genCode) {
@@ -113,6 +132,12 @@ ErrorHandler setErrorHandler(ErrorHandler handler) {
   return previous;
 }
 
+void setErrorQuestionHook(std::function<void(bool asking)> hook) {
+  machine().errorQuestionHook = std::move(hook);
+}
+
+bool errorQuestionUp() { return machine().errorQuestions > 0; }
+
 ErrorChoiceFunction setErrorChoiceFunction(ErrorChoiceFunction choose) {
   ErrorChoiceFunction previous = std::move(machine().choose);
   machine().choose = std::move(choose);
@@ -130,7 +155,10 @@ ErrorOutcome defaultErrorHandler(const ErrorInfo& error) {
   for (;;) {
     ErrorChoiceFunction choose = machine().choose;
     if (!choose) break;
-    const int choice = choose(text, options);
+    const int choice = [&] {
+      const ErrorQuestion question;
+      return choose(text, options);
+    }();
     if (choice == 0) continue;  // Esc: the question stands
     if (choice < 1 || choice > static_cast<int>(options.size())) break;
     const std::string& option = options[choice - 1];

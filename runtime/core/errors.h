@@ -100,6 +100,15 @@ using ErrorChoiceFunction =
     std::function<int(const std::string& text, const std::vector<std::string>& options)>;
 ErrorChoiceFunction setErrorChoiceFunction(ErrorChoiceFunction choose);
 
+// While the default handler waits for the answer to its question, the script's
+// call-outs are held back: reentrantCall runs nothing. A call-out that fails on
+// every message (a dialog callback, a timer's) would otherwise raise its error again
+// under the question, and again under that one, until the program ends unseen. The
+// hook (the console's) is called with true when a question comes up and with false
+// when it has been answered, so that it can make the question answerable.
+void setErrorQuestionHook(std::function<void(bool asking)> hook);
+bool errorQuestionUp();
+
 // The error line the default handler writes: "Error BASE/1449  Syntax error: &".
 std::string errorLine(const ErrorInfo& error);
 

@@ -58,6 +58,8 @@ struct Machine {
   ErrorHandler handler;
   ErrorChoiceFunction choose;
   int errorDepth = 0;
+  int errorQuestions = 0;  // default-handler questions up at the moment
+  std::function<void(bool)> errorQuestionHook;
   std::function<void(std::string_view)> errorOutput;
 
   // Requests and the end of the program.

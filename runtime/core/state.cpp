@@ -64,6 +64,7 @@ void resetToStartState() {
   m.handler = m.start.handler;
   m.choose = m.start.choose;
   m.errorDepth = 0;
+  m.errorQuestions = 0;
   m.errorOutput = m.start.errorOutput;
   m.exitHook = m.start.exitHook;
   m.terminalStop = m.start.terminalStop;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -274,48 +275,150 @@ TEST_F(PropertyTest, FontHeightAndCharsetWithAWindow) {
   EXPECT_NE(record()->font, before) << "the font in use was rebuilt";
 }
 
-// The console's own moves, recorded at the platform's door: the activation is the
-// whole desktop's, which other test programs on the display change at any time.
+// The console's own moves and shows, recorded at the platform's door: the activation
+// is the whole desktop's, which other test programs on the display change at any
+// time. The active window, as the console asks for it, is another window of the
+// test: a dialog over the console.
 using SetWindowPosProc = BOOL(WINAPI*)(HWND, HWND, int, int, int, int, UINT);
+using ShowWindowProc = BOOL(WINAPI*)(HWND, int);
+using ActiveWindowProc = HWND(WINAPI*)();
+using SetActiveWindowProc = HWND(WINAPI*)(HWND);
 SetWindowPosProc realSetWindowPos = nullptr;
+ShowWindowProc realShowWindow = nullptr;
+ActiveWindowProc realGetActiveWindow = nullptr;
+SetActiveWindowProc realSetActiveWindow = nullptr;
 HWND watchedWindow = nullptr;
-std::vector<UINT> watchedMoves;  // the flags of each call for the watched window
+HWND activeWindow = nullptr;  // what GetActiveWindow answers meanwhile
+// Each call for the watched window: "move", "move activating", "show N", and
+// "activate other" / "activate console" for SetActiveWindow.
+std::vector<std::string> watchedCalls;
 BOOL WINAPI recordingSetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy,
                                   UINT flags) {
-  if (window == watchedWindow) watchedMoves.push_back(flags);
+  if (window == watchedWindow) {
+    watchedCalls.push_back(flags & SWP_NOACTIVATE ? "move" : "move activating");
+  }
   return realSetWindowPos(window, after, x, y, cx, cy, flags);
+}
+BOOL WINAPI recordingShowWindow(HWND window, int command) {
+  if (window == watchedWindow) watchedCalls.push_back("show " + std::to_string(command));
+  return realShowWindow(window, command);
+}
+HWND WINAPI answeringGetActiveWindow() { return activeWindow; }
+HWND WINAPI recordingSetActiveWindow(HWND window) {
+  watchedCalls.push_back(window == watchedWindow ? "activate console" : "activate other");
+  return activeWindow;
+}
+
+// Whether the calls leave the activation where it was: no call activates the
+// console, or, where the platform has no form without activation (the maximised
+// state), the activation is handed back at once.
+bool activationStays(const std::vector<std::string>& calls) {
+  const std::string quiet[] = {
+      "show " + std::to_string(SW_HIDE), "show " + std::to_string(SW_SHOWNOACTIVATE),
+      "show " + std::to_string(SW_SHOWNA), "show " + std::to_string(SW_SHOWMINNOACTIVE),
+      "show " + std::to_string(SW_MINIMIZE)};
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const std::string& call = calls[i];
+    if (call == "move" || call == "activate other") continue;
+    if (std::find(std::begin(quiet), std::end(quiet), call) != std::end(quiet)) continue;
+    if (call == "show " + std::to_string(SW_SHOWMAXIMIZED) && i + 1 < calls.size() &&
+        calls[i + 1] == "activate other") {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+std::string joined(const std::vector<std::string>& calls) {
+  std::string text;
+  for (const std::string& call : calls) text += (text.empty() ? "" : ", ") + call;
+  return text;
 }
 
 // A dialog over the console keeps the activation while script code in its callback
-// changes the font (it may do so on any message): were the console activated by its
-// own resizing, the keys would go to the console behind the dialog and nobody could
-// close it. So no refit asks the platform to activate the console.
+// moves, refits or shows the console (it may do so on any message): were the console
+// activated, the keys would go to the console behind the dialog (or to the disabled
+// owner of a modal one) and nobody could close it. So no path that moves, sizes or
+// shows the console asks the platform to activate it.
 TEST_F(PropertyTest, RefittingTheWindowDoesNotActivateIt) {
   watchedWindow = showWindow();
   ASSERT_NE(watchedWindow, nullptr);
+  const HWND over =
+      CreateWindowExA(0, "STATIC", "over the console", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40,
+                      200, 100, watchedWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(over, nullptr);
+  activeWindow = over;
   realSetWindowPos = reinterpret_cast<SetWindowPosProc>(wvt_test::patchImport(
       "user32.dll", "SetWindowPos", reinterpret_cast<void*>(recordingSetWindowPos)));
+  realShowWindow = reinterpret_cast<ShowWindowProc>(wvt_test::patchImport(
+      "user32.dll", "ShowWindow", reinterpret_cast<void*>(recordingShowWindow)));
+  realGetActiveWindow = reinterpret_cast<ActiveWindowProc>(wvt_test::patchImport(
+      "user32.dll", "GetActiveWindow", reinterpret_cast<void*>(answeringGetActiveWindow)));
+  realSetActiveWindow = reinterpret_cast<SetActiveWindowProc>(wvt_test::patchImport(
+      "user32.dll", "SetActiveWindow", reinterpret_cast<void*>(recordingSetActiveWindow)));
   ASSERT_NE(realSetWindowPos, nullptr);
+  ASSERT_NE(realShowWindow, nullptr);
+  ASSERT_NE(realGetActiveWindow, nullptr);
+  ASSERT_NE(realSetActiveWindow, nullptr);
+  auto action = [](int code, Value argument) {
+    return std::vector<Value>{num(code), std::move(argument)};
+  };
   const struct {
     const char* what;
     int code;
-    Value value;
+    std::vector<Value> args;
   } changes[] = {
-      {"font", WVTPROP_FONT, array({text("Courier New"), num(22), num(-11), num(400), num(0)})},
-      {"font height", WVTPROP_FONT_HEIGHT, num(18)},
-      {"character set", WVTPROP_FONT_CHARSET, num(ANSI_CHARSET + 1)},
-      {"width in pixels", WVTPROP_WIDTH_PX, num(700)},
-      {"size in pixels", WVTPROP_SIZE_PX, array({num(640), num(400)})},
+      {"font", WVTPROP_FONT, {array({text("Courier New"), num(22), num(-11), num(400), num(0)})}},
+      {"font height", WVTPROP_FONT_HEIGHT, {num(18)}},
+      {"character set", WVTPROP_FONT_CHARSET, {num(ANSI_CHARSET + 1)}},
+      {"width in pixels", WVTPROP_WIDTH_PX, {num(700)}},
+      {"size in pixels", WVTPROP_SIZE_PX, {array({num(640), num(400)})}},
+      {"move in pixels", WVTPROP_MOVE_PX, {num(30), num(40)}},
+      {"move to a row and column", WVTPROP_MOVE_CELLS, {num(2), num(3)}},
+      {"not resizable", WVTPROP_RESIZABLE, {flag(false)}},
+      {"resizable", WVTPROP_RESIZABLE, {flag(true)}},
+      {"WVT_SETWINDOWPOS", WVTPROP_WINDOW_ACTION, action(WVTACT_MOVE, array({num(50), num(60)}))},
+      {"reset", WVTPROP_WINDOW_ACTION, action(WVTACT_RESET_WINDOW, Value())},
+      {"centre and reset", WVTPROP_WINDOW_ACTION,
+       action(WVTACT_CENTRE, array({flag(true), flag(true)}))},
+      {"topmost", WVTPROP_WINDOW_ACTION, action(WVTACT_SHOW_STATE, num(WVTSHOW_TOPMOST))},
+      {"not topmost", WVTPROP_WINDOW_ACTION, action(WVTACT_SHOW_STATE, num(WVTSHOW_NOT_TOPMOST))},
+      {"maximise", WVTPROP_WINDOW_ACTION, action(WVTACT_SHOW_STATE, num(WVTSHOW_MAXIMIZE))},
+      {"minimise", WVTPROP_WINDOW_ACTION, action(WVTACT_SHOW_STATE, num(WVTSHOW_MINIMIZE))},
+      {"hide", WVTPROP_WINDOW_ACTION, action(WVTACT_SHOW_STATE, num(WVTSHOW_HIDE))},
+      {"show normally", WVTPROP_WINDOW_ACTION, action(WVTACT_SHOW_STATE, num(WVTSHOW_NORMAL))},
+      {"WVT_SHOWWINDOW normal", WVTPROP_WINDOW_ACTION,
+       action(WVTACT_SHOW_WINDOW, num(SW_SHOWNORMAL))},
+      {"WVT_SHOWWINDOW show", WVTPROP_WINDOW_ACTION, action(WVTACT_SHOW_WINDOW, num(SW_SHOW))},
+      {"WVT_SHOWWINDOW minimised", WVTPROP_WINDOW_ACTION,
+       action(WVTACT_SHOW_WINDOW, num(SW_SHOWMINIMIZED))},
+      {"WVT_SHOWWINDOW restore", WVTPROP_WINDOW_ACTION,
+       action(WVTACT_SHOW_WINDOW, num(SW_RESTORE))},
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.what);
-    watchedMoves.clear();
-    info(change.code, {change.value});
-    EXPECT_FALSE(watchedMoves.empty()) << "the window was refitted";
-    for (UINT flags : watchedMoves) EXPECT_NE(flags & SWP_NOACTIVATE, 0u);
+    watchedCalls.clear();
+    info(change.code, change.args);
+    EXPECT_FALSE(watchedCalls.empty()) << "the window was moved, sized or shown";
+    EXPECT_TRUE(activationStays(watchedCalls)) << joined(watchedCalls);
   }
+  SCOPED_TRACE("a new mode");
+  watchedCalls.clear();
+  EXPECT_TRUE(rt::callByName("SETMODE", {num(30), num(90)}).asLogical());
+  EXPECT_FALSE(watchedCalls.empty()) << "the window was sized";
+  EXPECT_TRUE(activationStays(watchedCalls)) << joined(watchedCalls);
+  rt::callByName("SETMODE", {num(25), num(80)});
+
   wvt_test::patchImport("user32.dll", "SetWindowPos", reinterpret_cast<void*>(realSetWindowPos));
+  wvt_test::patchImport("user32.dll", "ShowWindow", reinterpret_cast<void*>(realShowWindow));
+  wvt_test::patchImport("user32.dll", "GetActiveWindow",
+                        reinterpret_cast<void*>(realGetActiveWindow));
+  wvt_test::patchImport("user32.dll", "SetActiveWindow",
+                        reinterpret_cast<void*>(realSetActiveWindow));
   watchedWindow = nullptr;
+  activeWindow = nullptr;
+  DestroyWindow(over);
 }
 
 TEST_F(PropertyTest, TitleWithAWindow) {

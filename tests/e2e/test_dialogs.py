@@ -3,7 +3,8 @@
 import re
 
 import zemra_e2e
-from zclient_session import E2ETestCase, full_screen, main, wait_until
+from zclient_session import (PALETTE, E2ETestCase, answer_alert, full_screen, main, wait_alert,
+                             wait_until)
 
 DONE = -9  # F10 ends the scenario
 
@@ -14,6 +15,8 @@ DIALOG = ('WVT_ADDDLGITEM(WVT_ADDDLGITEM('
           '5, 2, 1, 10, , 1, 128, 0x50010001, "OK"), '
           '5, 14, 1, 10, , 2, 128, , "Cancel")')
 BLOCK = 'WVT_SETTITLE("Zemra dialog result " + LTRIM(STR(WVT_DIALOGBOX(' + DIALOG + '))))'
+# A callback that fails on every message it is given.
+FAILING = '{|h, m, w, l| NOSUCHVAR_X + 1}'
 
 
 class DialogTest(E2ETestCase):
@@ -45,6 +48,31 @@ class DialogTest(E2ETestCase):
         client.keys("F10")
         wait_until(lambda: str(DONE) in server.keys(), 10)
         self.assertEqual(self.wait_exit(client), 0)
+
+    def test_a_callback_failing_on_every_message_waits_for_the_persons_answer(self):
+        # The first error's question stays up while the mouse moves over the dialog (a
+        # message for the callback each time) and over the console; Quit ends the
+        # program with 1 and the error on the error output.
+        openers = {"modeless": "WVT_CREATEDIALOG(" + DIALOG + ", .T., " + FAILING + ")",
+                   "modal": "WVT_DIALOGBOX(" + DIALOG + ", " + FAILING + ")"}
+        for kind, opener in openers.items():
+            with self.subTest(kind):
+                scenario = {"steps": [{"commands": [full_screen(0x1F)]},
+                                      {"commands": [{"blk": opener}, {"crs": [1, 1, 1]}]},
+                                      {"op": "hold", "seconds": 40}],
+                            "max_time": 60}
+                server, client = self.session(scenario)
+                self.assertIsNotNone(wait_alert(client, PALETTE[1]), "no alert box")
+                over = [client.window()]
+                if kind == "modeless":
+                    over.append(zemra_e2e.find_window("Zemra e2e dialog", timeout=20))
+                for window in over:
+                    for x, y in ((20, 20), (40, 30), (60, 40), (30, 50)):
+                        window.mouse_move(x, y)
+                self.assertIsNone(client.wait(2), "the client ended under the question")
+                self.assertIsNotNone(wait_alert(client, PALETTE[1]), "the question went away")
+                self.assertEqual(answer_alert(client, "q"), 1)
+                self.assertIn("Variable does not exist", client.stderr())
 
 
 if __name__ == "__main__":

@@ -385,6 +385,29 @@ TEST_F(DefaultHandlerTest, EscAsksAgain) {
   EXPECT_EQ(asked, 3);
 }
 
+// A call-out that fails on every message (a dialog's callback, a timer's) would
+// raise its error again under the question, and again under that one: while the
+// question is up no call-out runs, and the console's hook hears of it. Answered,
+// the call-outs run again.
+TEST_F(DefaultHandlerTest, CallOutsWaitWhileTheQuestionIsUp) {
+  std::vector<std::string> seen;
+  setErrorQuestionHook([&seen](bool asking) { seen.push_back(asking ? "up" : "answered"); });
+  setErrorChoiceFunction([&seen](const std::string&, const std::vector<std::string>&) {
+    const bool ran = reentrantCall([&seen] { seen.push_back("call-out"); });
+    seen.push_back(ran ? "ran" : "held");
+    return 2;  // Retry
+  });
+  ErrorInfo e;
+  e.canRetry = true;
+  EXPECT_EQ(raiseError(e).kind, ErrorOutcome::Retry);
+  setErrorQuestionHook(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"up", "held", "answered"}));
+  EXPECT_FALSE(errorQuestionUp());
+  bool ran = false;
+  EXPECT_TRUE(reentrantCall([&ran] { ran = true; }));
+  EXPECT_TRUE(ran) << "after the answer the call-outs run again";
+}
+
 TEST_F(DefaultHandlerTest, QuitWritesErrorLineAndCallStackAndExitsWithOne) {
   registerModule("handler", {{"T_FAILS", [](Args& a) { return argumentError("SUBSTR", a); }},
                              {"T_CALLS_FAILS", [](Args&) {

@@ -1,6 +1,7 @@
 // What dialog callbacks receive and what the dialog procedures answer for them, for
 // real under Wine: the four numbers' signs, the modal procedure's own answers, and a
 // modal dialog opened from inside another one's callback.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,100 @@ TEST_F(DialogCallbacksTest, ARuntimeErrorInACallbackAsksThroughTheAlertAndTheDia
   EXPECT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(record()->modelessDialogs[0], nullptr) << "closing it freed its slot";
   EXPECT_EQ(record()->modelessKinds[0], WVT_CALLBACK_NONE);
+}
+
+// A callback that fails on every message: its error's question must stay up until
+// the person answers it. While it is up the console takes the keys and the dialogs
+// wait (a mouse move over the dialog raises no second question), also when a modal
+// dialog has disabled the console, its owner; once answered, each window is as it
+// was and the dialog goes on.
+struct QuestionWatch {
+  int asked = 0;
+  int depth = 0;                                      // of the questions up at the moment
+  bool consoleEnabled = false, dialogEnabled = true;  // while the first question is up
+  bool consoleEnabledAfter = false, dialogEnabledAfter = false;
+  HWND dialog = nullptr;
+  bool modal = false;
+  std::string variable;  // the one the callback reads
+};
+
+QuestionWatch& questionWatch() {
+  static QuestionWatch watch;
+  return watch;
+}
+
+// After the answer, from the dialog's loop: how the windows are, then the close.
+void CALLBACK closeAfterTheAnswer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  QuestionWatch& watch = questionWatch();
+  watch.consoleEnabledAfter = IsWindowEnabled(alertConsole()) != FALSE;
+  watch.dialogEnabledAfter = IsWindowEnabled(watch.dialog) != FALSE;
+  PostMessageA(watch.dialog, WM_CLOSE, 0, 0);
+}
+
+TEST_F(DialogCallbacksTest, ACallbackFailingOnEveryMessageWaitsForTheAnswer) {
+  const std::string userMessage = std::to_string(WM_USER + 9);
+  const struct {
+    const char* what;
+    std::string open;
+    bool modal;
+    bool poke;  // the failing message is posted to the dialog's loop
+  } cases[] = {
+      {"modeless", "WVT_CREATEDIALOGDYNAMIC(T, .T., {|h, m, w, l| NOSUCHVAR_A + 1}, 2)", false,
+       false},
+      {"modal, from its first message",
+       "WVT_CREATEDIALOGMODAL(T, , {|h, m, w, l| NOSUCHVAR_B + 1}, 2)", true, false},
+      {"modal, in its loop",
+       "WVT_CREATEDIALOGMODAL(T, , {|h, m, w, l| IIF(m == " + userMessage +
+           ", NOSUCHVAR_C + 1, 0)}, 2)",
+       true, true},
+  };
+  rt::setErrorHandler(nullptr);  // the default handler, with the program's alert
+  rt::installErrorAlert();
+  alertConsole() = record()->windowHandle;
+  const rt::ErrorChoiceFunction alert = rt::setErrorChoiceFunction(nullptr);
+  rt::setErrorChoiceFunction(
+      [this, alert](const std::string& text, const std::vector<std::string>& o) {
+        QuestionWatch& watch = questionWatch();
+        ++watch.depth;
+        if (++watch.asked == 1) {
+          watch.dialog = watch.modal ? record()->modalDialogs[0] : record()->modelessDialogs[0];
+          watch.consoleEnabled = IsWindowEnabled(alertConsole()) != FALSE;
+          watch.dialogEnabled = IsWindowEnabled(watch.dialog) != FALSE;
+          // The mouse moves over the dialog while the question is up.
+          SendMessageA(watch.dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(watch.dialog),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+          SendMessageA(watch.dialog, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        }
+        // The person makes the variable and answers "Retry" at the console.
+        rt::memvar(watch.variable) = Value::integer(1);
+        PostMessageA(alertConsole(), WM_CHAR, 'r', 0);
+        const int choice = alert(text, o);
+        if (--watch.depth == 0) SetTimer(nullptr, 0, 10, closeAfterTheAnswer);
+        return choice;
+      });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    questionWatch() = QuestionWatch{};
+    questionWatch().modal = c.modal;
+    questionWatch().variable = std::string("NOSUCHVAR_") + c.open[c.open.find("NOSUCHVAR_") + 10];
+    std::optional<DialogDriver> poke;
+    if (c.poke) poke.emplace(kTitle, WM_USER + 9);
+    const Value opened = eval(c.open);
+    if (!c.modal) {
+      EXPECT_NE(dialogOf(opened), nullptr);
+      EXPECT_TRUE(pumpUntil([] { return !IsWindow(questionWatch().dialog); }));
+    } else {
+      EXPECT_EQ(opened.asInteger(), 2) << "closed after the answer";
+    }
+    const QuestionWatch& watch = questionWatch();
+    EXPECT_EQ(watch.asked, 1) << "one question, and no second one on top of it";
+    EXPECT_TRUE(watch.consoleEnabled) << "the console takes the answer";
+    EXPECT_FALSE(watch.dialogEnabled) << "the dialog waits for the answer";
+    EXPECT_TRUE(watch.dialogEnabledAfter);
+    EXPECT_EQ(watch.consoleEnabledAfter, !c.modal) << "a modal dialog's owner is disabled again";
+  }
+  rt::setErrorChoiceFunction(nullptr);
 }
 
 }  // namespace
