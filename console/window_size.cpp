@@ -2,6 +2,7 @@
 // font; the two re-fits after a user resize or maximise; cell geometry.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -196,10 +197,23 @@ void wvt_RefitFont(WvtWindow* record) {
   }
   const int rows = record->rows ? record->rows : 1;
   const int cols = record->cols ? record->cols : 1;
-  HFONT candidate = wvt_MakeFont(record->fontFace, available.cy / rows, available.cx / cols,
-                                 record->fontWeight, record->fontQuality, record->fontCharset);
-  if (!candidate) return;
-  const TEXTMETRICA metrics = metricsOf(window, candidate);
+  const int width = available.cx / cols;
+  int height = available.cy / rows;
+  HFONT candidate = nullptr;
+  TEXTMETRICA metrics{};
+  for (;;) {
+    candidate = wvt_MakeFont(record->fontFace, height, width, record->fontWeight,
+                             record->fontQuality, record->fontCharset);
+    if (!candidate) return;
+    metrics = metricsOf(window, candidate);
+    // A bitmap font keeps the width of its glyphs (wvt_MakeFont): where that is more
+    // than the window gives a cell, a smaller size of the font may still fit.
+    const bool tooWide = int64_t{cols} * metrics.tmAveCharWidth > available.cx;
+    const int smaller = std::min(height, static_cast<int>(metrics.tmHeight)) - 1;
+    if (!tooWide || smaller < 1) break;
+    DeleteObject(candidate);
+    height = smaller;
+  }
   const bool fits = int64_t{cols} * metrics.tmAveCharWidth <= available.cx &&
                     int64_t{rows} * metrics.tmHeight <= available.cy &&
                     metrics.tmAveCharWidth >= 3 && metrics.tmHeight >= 4;

@@ -616,7 +616,8 @@ bool unbrokenLine(const ConsoleTerminal& console, int row, int left, int right) 
 // ("Zemra" as "Zerrra") and box lines break. The client asks for a height alone; at
 // 32, 33 and 40 the window with its frame does not fit the screen, so the font is
 // fitted to the window as created, which asks for a width too. A client area between
-// two of the font's sizes does the same, and so does the request's default width.
+// two of the font's sizes does the same, and so does the request's default width; the
+// font fitted to a window is the largest size whose glyphs fit the cells.
 TEST(WindowSizeTest, CellsAreAsWideAsTheGlyphsDrawn) {
   struct Case {
     const char* what;
@@ -630,6 +631,8 @@ TEST(WindowSizeTest, CellsAreAsWideAsTheGlyphsDrawn) {
       {"40", 40, 0, {}},
       {"28 with the default width", 28, 8, {}},
       {"a client area between two sizes", 16, 8, {880, 500}},
+      // The size that the height gives is too wide for it, a smaller one fits.
+      {"a client area taller than the grid", 16, 8, {900, 750}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -645,6 +648,7 @@ TEST(WindowSizeTest, CellsAreAsWideAsTheGlyphsDrawn) {
                    c.refitTo.cy + (outer.bottom - outer.top) - client.bottom,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       wvt_RefitFont(record);
+      EXPECT_GT(record->cellHeight, 16) << "the font grows with the window";
     }
     EXPECT_EQ(record->cellWidth, fullBlockWidth(record->cellHeight))
         << record->cellWidth << " x " << record->cellHeight;
@@ -689,8 +693,7 @@ HFONT WINAPI recordingCreateFontIndirect(const LOGFONTA* request) {
 
 // Dragging the frame of a window in GUI mode: every size change inside the size-move
 // loop re-fits the font, and the end of the loop selects the font in use into the
-// memory bitmap's context. Over 200 re-fits the fonts alive stay those in use. The
-// two client areas hold the grid of two sizes of the bitmap font (10 x 20, 11 x 22).
+// memory bitmap's context. Over 200 re-fits the fonts alive stay those in use.
 TEST(WindowSizeTest, RefitsInGuiModeKeepNoReplacedFont) {
   ConsoleTerminal console;
   console.createWindow();
@@ -712,7 +715,7 @@ TEST(WindowSizeTest, RefitsInGuiModeKeepNoReplacedFont) {
   ASSERT_NE(originalCreateFontIndirect, nullptr);
   int refits = 0;
   for (int i = 0; i < 200; ++i) {
-    const SIZE client = i % 2 ? SIZE{800, 500} : SIZE{880, 550};
+    const SIZE client = i % 2 ? SIZE{800, 500} : SIZE{720, 450};
     HFONT previous = record->font;
     SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
     SetWindowPos(window, nullptr, 0, 0, client.cx + frameWidth, client.cy + frameHeight,
