@@ -139,26 +139,28 @@ void mouseInput(POINT point, DWORD button) {
 
 // Real input through the system: the button pressed over the window and released
 // over its caption, or outside the window, ends the drag there and copies the cells
-// that the drag covers inside the window. The window stays on top meanwhile, so that
-// other test programs on the same display cannot take the input.
+// that the drag covers inside the window. The window stays on top meanwhile, in the
+// screen's bottom left corner, where the other test programs on the same display,
+// whose windows open centred, cannot take the input.
 TEST_F(MarkCopyTest, ReleaseOverTheFrameOrOutsideEndsTheDrag) {
-  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SetForegroundWindow(window);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  SetWindowPos(window, HWND_TOPMOST, 0, GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top),
+               0, 0, SWP_NOSIZE);
   struct Case {
     const char* what;
     POINT press, release;  // in client pixels; the presses far apart, so no double click
     std::string expected;
   };
-  // Rows 2 to 26 from column 5 on: the rows and columns past the screen are left out.
-  std::string toTheCorner;
-  for (int row = 2; row < 25; ++row) toTheCorner += cells(row, 5, 75) + "\r\n";
-  toTheCorner += "\r\n\r\n";
+  // Rows 2 to 12 from column 5 on: the columns past the screen are left out.
+  std::string toTheRight;
+  for (int row = 2; row <= 12; ++row) toTheRight += cells(row, 5, 75) + "\r\n";
   const Case cases[] = {
       {"over the caption",
        {20, 20},
        {100, -10},
        cells(0, 2, 11) + "\r\n" + cells(1, 2, 11) + "\r\n"},
-      {"outside, right of and below the window", {44, 36}, {640 + 20, 400 + 20}, toTheCorner},
+      {"outside, right of the window", {44, 36}, {640 + 60, 200}, toTheRight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,9 +168,14 @@ TEST_F(MarkCopyTest, ReleaseOverTheFrameOrOutsideEndsTheDrag) {
     POINT press = c.press, release = c.release;
     ClientToScreen(window, &press);
     ClientToScreen(window, &release);
-    // The release follows once the press is handled, as a hand's does.
+    // The release follows once the press is handled, as a hand's does. The system
+    // hands the mouse to the window that holds it only while that window is in the
+    // foreground, as a press on it makes it; a test program beside this one may have
+    // taken the foreground since.
+    SetForegroundWindow(window);
     mouseInput(press, MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(pumpUntil([this] { return record()->selecting; }));
+    SetForegroundWindow(window);
     mouseInput(release, MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(pumpUntil([this] { return !record()->selecting && !record()->selectArmed; }))
         << "the drag goes on after the release";
