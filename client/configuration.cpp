@@ -26,6 +26,8 @@ constexpr const char* kConfigFileName = "zclient.ini";
 constexpr size_t kMaxLineColumns = 254;
 constexpr size_t kTabStop = 3;
 constexpr size_t kMaxPathCharacters = 259;
+// What Notepad writes at the start of a file it saves as UTF-8.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Keys of the configuration file in the order they are looked up, with the
 // position of the parameter each one sets.
@@ -73,6 +75,19 @@ std::optional<std::string> environmentVariable(const char* name) {
   return std::string(value);
 }
 
+// A path that names the file wherever the program runs: a network path (two
+// backslashes first) or a drive letter, a colon and a separator. Joined to the
+// executable's folder, a drive path names no file (a colon cannot stand inside a
+// path), and a network path a folder below the executable's (the system reads the
+// doubled backslashes as one).
+bool isWholePath(std::string_view name) {
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const bool networkPath = name.starts_with("\\\\");
+  const bool drivePath = name.size() >= 3 && isLetter(name[0]) && name[1] == ':' &&
+                         (name[2] == '\\' || name[2] == '/');
+  return networkPath || drivePath;
+}
+
 // Output at a position with a colour; the cursor ends just right of the text.
 void say(int row, std::string_view text, const char* colour) {
   rt::setCursorPos(row, 0);
@@ -118,6 +133,11 @@ std::vector<std::string> configLines(std::string_view text) {
       ++i;
       continue;
     }
+    // A lone line feed ends a line too: most editors outside Windows end lines so.
+    if (c == '\n') {
+      endLine();
+      continue;
+    }
     if (c == '\t') {
       if (line.size() + kTabStop - line.size() % kTabStop > kMaxLineColumns) endLine();
       line.append(kTabStop - line.size() % kTabStop, ' ');
@@ -128,6 +148,21 @@ std::vector<std::string> configLines(std::string_view text) {
   }
   if (!line.empty()) lines.push_back(std::move(line));
   return lines;
+}
+
+std::string_view configText(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
+  return bytes;
+}
+
+std::string configFilePath(std::string_view executablePath, std::string_view fileName) {
+  if (isWholePath(fileName)) return std::string(fileName);
+  const size_t folderEnd = executablePath.rfind('\\');
+  const std::string_view folder = folderEnd == std::string_view::npos
+                                      ? std::string_view()
+                                      : executablePath.substr(0, folderEnd + 1);
+  return std::string(folder) + std::string(fileName);
 }
 
 std::vector<std::pair<std::string, std::string>> settingsList(std::string_view text) {
@@ -152,15 +187,12 @@ void resolveParams(ConnectionParams& params, int programArgumentCount,
     fileName = params[0].asText();
     params[0] = rt::Value();
   }
-  const std::string exePath = environment.executablePath();
-  const std::string folder = exePath.substr(0, exePath.rfind('\\') + 1);
-  const std::string path = folder + fileName;
+  const std::string path = configFilePath(environment.executablePath(), fileName);
 
   if (isEmpty(params[0]) && environment.fileExists(path)) {
     environment.alert("File found: " + path);
-    std::string text = environment.readFile(path).value_or(std::string());
-    if (!text.empty() && text.back() == 26) text.pop_back();
-    const auto settings = settingsList(text);
+    const std::string bytes = environment.readFile(path).value_or(std::string());
+    const auto settings = settingsList(configText(bytes));
     for (const auto& [key, position] : kKeys) {
       for (const auto& setting : settings) {
         if (setting.first == key) {

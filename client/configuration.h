@@ -52,9 +52,19 @@ void resolveParams(ConnectionParams& params, int programArgumentCount,
 // The built-in defaults, used all together.
 ConnectionParams defaultParams();
 
-// The lines of a configuration file: CR LF (and the pair 141, 10) end a line, tabs
-// expand to the next multiple of 3 columns, a line over 254 columns continues as
-// the next one.
+// The path of the configuration file named `fileName`: a whole path (a drive letter,
+// a colon and a backslash or slash, or two backslashes: a network path) as it is;
+// anything else, also a path that starts with one backslash, beside the executable:
+// its folder, up to and with its last backslash, followed by the name. A name with a
+// drive but no separator after it ("C:site.ini") is no whole path: it would be read
+// from that drive's current folder, which the user does not see.
+std::string configFilePath(std::string_view executablePath, std::string_view fileName);
+// The text of a configuration file's bytes: without a UTF-8 byte-order mark at its
+// start and without a last byte 26 (Ctrl+Z).
+std::string_view configText(std::string_view bytes);
+// The lines of a configuration file: CR LF, a lone LF and the pair 141, 10 end a
+// line, tabs expand to the next multiple of 3 columns, a line over 254 columns
+// continues as the next one.
 std::vector<std::string> configLines(std::string_view text);
 // The accepted (key, value) pairs of a configuration file, in file order.
 std::vector<std::pair<std::string, std::string>> settingsList(std::string_view text);

@@ -1,5 +1,6 @@
-# zemra_add_gtest(<target> SOURCES <files...> LIBS <libs...>)
+# zemra_add_gtest(<target> SOURCES <files...> LIBS <libs...> [PROPERTIES <name value...>])
 #
+# PROPERTIES are set on every test of the program (RUN_SERIAL TRUE, for one).
 # Adds a GoogleTest executable and registers its tests with CTest, the same way in
 # both builds:
 # - links GoogleTest and gmock, not GoogleTest's main: a test program has a main of
@@ -34,7 +35,7 @@ else()
 endif()
 
 function(zemra_add_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBS;PROPERTIES")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zemra_add_gtest(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -51,10 +52,11 @@ function(zemra_add_gtest target)
     if(ZEMRA_WINE_TESTS)
       gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120)
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES ${ARG_PROPERTIES})
     endif()
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
     # The whole program once more, all its tests in one process in a random order
     # (the seed is in the output), under AddressSanitizer's watch for stack frames
     # used after their return: a test that leaves a reference to its frame in global

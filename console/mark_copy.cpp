@@ -48,6 +48,10 @@ void wvt_SelectStart(WvtWindow* record, int x, int y) {
   record->selectAnchorX = record->selectCurrentX = x;
   record->selectAnchorY = record->selectCurrentY = y;
   record->selectLastRect = RECT{0, 0, 0, 0};
+  // The drag holds the mouse until the button is released, wherever that happens:
+  // over the frame or outside the window the release would otherwise go elsewhere,
+  // and the selection would go on with the button up.
+  SetCapture(record->windowHandle);
 }
 
 void wvt_SelectDrag(WvtWindow* record, int x, int y) {
@@ -79,8 +83,19 @@ std::string wvt_SelectionText(WvtWindow* record, const RECT& cells) {
 void wvt_SelectEnd(WvtWindow* record) {
   record->selectArmed = false;
   record->selecting = false;
+  // Cleared first: letting the mouse go tells this window that it lost it.
+  if (GetCapture() == record->windowHandle) ReleaseCapture();
   // The repaint removes the highlight before the text is read.
   RedrawWindow(record->windowHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   std::string text = wvt_SelectionText(record, wvt_SelectionCells(record));
   if (!text.empty()) wvt_PutClipboardText(wvt_ClipboardFormat(record), text);
+}
+
+void wvt_SelectCaptureLost(WvtWindow* record, HWND newOwner) {
+  if (!record->selecting || newOwner == record->windowHandle) return;
+  // The release will not come here: the drag is given up, its highlight removed, and
+  // the clipboard keeps what it holds.
+  record->selectArmed = false;
+  record->selecting = false;
+  RedrawWindow(record->windowHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }

@@ -15,6 +15,9 @@ void wvt_SelectDrag(WvtWindow* record, int x, int y);
 // Left button up while selecting: the highlight goes and the cells go to the
 // clipboard.
 void wvt_SelectEnd(WvtWindow* record);
+// The mouse, held by the drag, went to another window (`newOwner`) or to none before
+// the release: the selection ends without a copy.
+void wvt_SelectCaptureLost(WvtWindow* record, HWND newOwner);
 
 // The cells (RECT of columns and rows, both ends included) touched by the pixel
 // rectangle spanned by the anchor and the current point.

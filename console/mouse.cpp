@@ -2,6 +2,9 @@
 // event key codes 1001 to 1016, and the "Mark and Copy" selection.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "console/console_internal.h"
 #include "console/mark_copy.h"
 
@@ -59,6 +62,12 @@ void wvt_HandleMouse(WvtWindow* record, UINT message, WPARAM wParam, LPARAM lPar
   // screen pixels and leave the last position as it was.
   int x = LOWORD(lParam);
   int y = HIWORD(lParam);
+  if (record->selecting) {
+    // A drag holds the mouse: left of or above the window the point comes as a
+    // negative number, and the selection stops at the window's edge.
+    x = std::max<int>(static_cast<int16_t>(LOWORD(lParam)), 0);
+    y = std::max<int>(static_cast<int16_t>(HIWORD(lParam)), 0);
+  }
   if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
     POINT cell = wvt_PointToCell(record, x, y);
     wvt_StoreMousePos(record, cell.y, cell.x);

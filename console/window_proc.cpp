@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console_internal.h"
+#include "console/mark_copy.h"
 #include "runtime/core/requests.h"
 #include "runtime/core/settings.h"
 #include "runtime/terminal/keys.h"
@@ -147,6 +148,10 @@ LRESULT CALLBACK wvt_ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARA
 
     case WM_NCMOUSEMOVE:
       wvt_HandleMouse(record, message, wParam, lParam);
+      return 0;
+
+    case WM_CAPTURECHANGED:
+      wvt_SelectCaptureLost(record, reinterpret_cast<HWND>(lParam));
       return 0;
 
     case WM_KEYDOWN:

@@ -2,6 +2,7 @@
 // font; the two re-fits after a user resize or maximise; cell geometry.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,13 +74,35 @@ SIZE availableArea(const WvtWindow* record, SIZE frame) {
   return SIZE{client.right - client.left, client.bottom - client.top};
 }
 
+// A bitmap font is drawn with the glyphs of one of its sizes at their own width: it
+// cannot be stretched to any width. Asked for another width, Wine reports the width
+// asked for, in the text metrics and in every character advance alike, while it draws
+// each glyph at its own width cut at that advance: cells of the reported width clip
+// every wide letter ("m" shows as "rr"), or leave gaps between box lines. The same
+// request without a width gives the font whose metrics tell what is drawn, and that
+// font is the one to use. Fonts that scale (outline fonts) draw the width they report.
+HFONT fontAsDrawn(HFONT font, LOGFONTA request) {
+  const TEXTMETRICA asked = metricsOf(nullptr, font);
+  if (asked.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE | TMPF_DEVICE)) return font;
+  request.lfWidth = 0;
+  HFONT own = CreateFontIndirectA(&request);
+  if (!own) return font;
+  if (metricsOf(nullptr, own).tmAveCharWidth == asked.tmAveCharWidth) {
+    DeleteObject(own);
+    return font;
+  }
+  DeleteObject(font);
+  return own;
+}
+
 }  // namespace
 
 HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int quality, int charset) {
   if (height <= 0) return static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
+  width = wvt_FontWidthInRange(width);
   LOGFONTA request{};
   request.lfHeight = height;
-  request.lfWidth = std::abs(wvt_FontWidthInRange(width));
+  request.lfWidth = std::abs(width);
   request.lfWeight = weight;
   request.lfCharSet = static_cast<BYTE>(charset);
   request.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -87,7 +110,10 @@ HFONT wvt_MakeFont(const char* face, int height, int width, int weight, int qual
   request.lfQuality = static_cast<BYTE>(quality);
   request.lfPitchAndFamily = FF_MODERN | FIXED_PITCH;
   if (face) std::strncpy(request.lfFaceName, face, WVT_FONT_FACE_SIZE - 1);
-  return CreateFontIndirectA(&request);
+  HFONT font = CreateFontIndirectA(&request);
+  // A forced cell width (a negative width) keeps the font as it was asked for.
+  if (!font || width <= 0) return font;
+  return fontAsDrawn(font, request);
 }
 
 void wvt_DropFontInUse(WvtWindow* record) {
@@ -170,10 +196,23 @@ void wvt_RefitFont(WvtWindow* record) {
   }
   const int rows = record->rows ? record->rows : 1;
   const int cols = record->cols ? record->cols : 1;
-  HFONT candidate = wvt_MakeFont(record->fontFace, available.cy / rows, available.cx / cols,
-                                 record->fontWeight, record->fontQuality, record->fontCharset);
-  if (!candidate) return;
-  const TEXTMETRICA metrics = metricsOf(window, candidate);
+  const int width = available.cx / cols;
+  int height = available.cy / rows;
+  HFONT candidate = nullptr;
+  TEXTMETRICA metrics{};
+  for (;;) {
+    candidate = wvt_MakeFont(record->fontFace, height, width, record->fontWeight,
+                             record->fontQuality, record->fontCharset);
+    if (!candidate) return;
+    metrics = metricsOf(window, candidate);
+    // A bitmap font keeps the width of its glyphs (wvt_MakeFont): where that is more
+    // than the window gives a cell, a smaller size of the font may still fit.
+    const bool tooWide = int64_t{cols} * metrics.tmAveCharWidth > available.cx;
+    const int smaller = std::min(height, static_cast<int>(metrics.tmHeight)) - 1;
+    if (!tooWide || smaller < 1) break;
+    DeleteObject(candidate);
+    height = smaller;
+  }
   const bool fits = int64_t{cols} * metrics.tmAveCharWidth <= available.cx &&
                     int64_t{rows} * metrics.tmHeight <= available.cy &&
                     metrics.tmAveCharWidth >= 3 && metrics.tmHeight >= 4;

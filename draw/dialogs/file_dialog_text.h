@@ -27,8 +27,11 @@ inline constexpr size_t DRAW_DEFAULT_EXTENSION_LIMIT = DRAW_SAVE_PATH_LIMIT - 6;
 inline constexpr size_t DRAW_OPEN_BUFFER_DEFAULT = 1024;
 // The file text of a multiple selection: this many blanks.
 inline constexpr size_t DRAW_MULTIPLE_SELECTION_SIZE = 32000;
-// The file text of a single selection: padded with zero bytes (or cut) to this length.
-inline constexpr size_t DRAW_SINGLE_SELECTION_SIZE = 255;
+// The file text of a single selection: padded with zero bytes (or cut) to this length,
+// so that the open dialog's buffer, one byte longer, holds every path the platform can
+// give: the path limit with its terminating zero. A shorter buffer makes the dialog
+// fail on a longer path, and the choice comes back as a cancel does.
+inline constexpr size_t DRAW_SINGLE_SELECTION_SIZE = DRAW_SAVE_PATH_LIMIT - 1;
 // The platform's allow-multiple-selection flag, and the flag of its Explorer-style
 // dialog (without it a multiple selection comes back in the old style).
 inline constexpr int DRAW_OFN_ALLOWMULTISELECT = 512;

@@ -83,6 +83,9 @@ TEST_F(MarkCopyTest, DragCopiesWholeCellsRowByRow) {
       {"x on a cell edge: one row, no column", 40, 70, 40, 70, "\r\n"},
       {"past the last column", 628, 390, 700, 390, cells(24, 78, 2) + "\r\n"},
       {"past the last row", 4, 390, 4, 430, cells(24, 0, 1) + "\r\n" + "\r\n" + "\r\n"},
+      // The drag holds the mouse, so points left of and above the window come too.
+      {"out of the window to the left and above", 44, 40, -20, -5,
+       cells(0, 0, 6) + "\r\n" + cells(1, 0, 6) + "\r\n" + cells(2, 0, 6) + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,6 +94,96 @@ TEST_F(MarkCopyTest, DragCopiesWholeCellsRowByRow) {
     EXPECT_FALSE(record()->selectArmed);
     EXPECT_FALSE(record()->selecting);
   }
+}
+
+// The drag holds the mouse from the button going down to its release; a drag whose
+// hold another window takes ends there, its highlight removed and nothing copied.
+TEST_F(MarkCopyTest, TheDragHoldsTheMouse) {
+  pump();
+  UpdateWindow(window);
+  const COLORREF plain = clientPixel(window, 2, 2);
+  SendMessageA(window, WM_SYSCOMMAND, WVT_MENU_MARK_COPY, 0);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, 2, 2);
+  EXPECT_EQ(GetCapture(), window);
+  send(WM_MOUSEMOVE, MK_LBUTTON, 20, 20);
+  send(WM_LBUTTONUP, 0, 20, 20);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(wvt_GetClipboardText(CF_OEMTEXT), cells(0, 0, 3) + "\r\n" + cells(1, 0, 3) + "\r\n");
+
+  wvt_PutClipboardText(CF_TEXT, "untouched");
+  HWND other =
+      CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SendMessageA(window, WM_SYSCOMMAND, WVT_MENU_MARK_COPY, 0);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, 2, 2);
+  send(WM_MOUSEMOVE, MK_LBUTTON, 20, 20);
+  EXPECT_EQ(clientPixel(window, 2, 2), plain ^ 0xFFFFFF);
+  SetCapture(other);
+  EXPECT_FALSE(record()->selecting);
+  EXPECT_FALSE(record()->selectArmed);
+  EXPECT_EQ(clientPixel(window, 2, 2), plain) << "the highlight is removed";
+  ReleaseCapture();
+  DestroyWindow(other);
+  send(WM_LBUTTONUP, 0, 20, 20);
+  EXPECT_EQ(wvt_GetClipboardText(CF_TEXT), "untouched");
+}
+
+// A button event of the system's own input at a screen point, the pointer moved there.
+void mouseInput(POINT point, DWORD button) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = (point.x * 65536 + 65535) / GetSystemMetrics(SM_CXSCREEN);
+  input.mi.dy = (point.y * 65536 + 65535) / GetSystemMetrics(SM_CYSCREEN);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+  SendInput(1, &input, sizeof input);
+}
+
+// Real input through the system: the button pressed over the window and released
+// over its caption, or outside the window, ends the drag there and copies the cells
+// that the drag covers inside the window. The window stays on top meanwhile, in the
+// screen's bottom left corner, where the other test programs on the same display,
+// whose windows open centred, cannot take the input.
+TEST_F(MarkCopyTest, ReleaseOverTheFrameOrOutsideEndsTheDrag) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  SetWindowPos(window, HWND_TOPMOST, 0, GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top),
+               0, 0, SWP_NOSIZE);
+  struct Case {
+    const char* what;
+    POINT press, release;  // in client pixels; the presses far apart, so no double click
+    std::string expected;
+  };
+  // Rows 2 to 12 from column 5 on: the columns past the screen are left out.
+  std::string toTheRight;
+  for (int row = 2; row <= 12; ++row) toTheRight += cells(row, 5, 75) + "\r\n";
+  const Case cases[] = {
+      {"over the caption",
+       {20, 20},
+       {100, -10},
+       cells(0, 2, 11) + "\r\n" + cells(1, 2, 11) + "\r\n"},
+      {"outside, right of the window", {44, 36}, {640 + 60, 200}, toTheRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SendMessageA(window, WM_SYSCOMMAND, WVT_MENU_MARK_COPY, 0);
+    POINT press = c.press, release = c.release;
+    ClientToScreen(window, &press);
+    ClientToScreen(window, &release);
+    // The release follows once the press is handled, as a hand's does. The system
+    // hands the mouse to the window that holds it only while that window is in the
+    // foreground, as a press on it makes it; a test program beside this one may have
+    // taken the foreground since.
+    SetForegroundWindow(window);
+    mouseInput(press, MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(pumpUntil([this] { return record()->selecting; }));
+    SetForegroundWindow(window);
+    mouseInput(release, MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(pumpUntil([this] { return !record()->selecting && !record()->selectArmed; }))
+        << "the drag goes on after the release";
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(wvt_GetClipboardText(CF_OEMTEXT), c.expected);
+    if (record()->selecting) send(WM_LBUTTONUP, 0, 0, 0);  // a drag that went on
+  }
+  SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 TEST_F(MarkCopyTest, ClickOnARowEdgeCopiesNothing) {

@@ -7,7 +7,13 @@ add_library(console_script_test_support STATIC script_window_fixture.cpp)
 target_link_libraries(console_script_test_support PUBLIC console_test_support)
 
 foreach(name property window_action wrappers mouse mark_copy gfx)
+  # The mouse and Mark and Copy tests press buttons through the system's own input,
+  # which goes to the foreground window: no other test's window may take it meanwhile.
+  set(properties "")
+  if(name STREQUAL "mouse" OR name STREQUAL "mark_copy")
+    set(properties RUN_SERIAL TRUE)
+  endif()
   zemra_add_gtest(console_${name}_test
                   SOURCES script_main.cpp ${name}_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/wvt_test_icons.rc
-                  LIBS console_script_test_support)
+                  LIBS console_script_test_support PROPERTIES ${properties})
 endforeach()

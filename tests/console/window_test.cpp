@@ -565,6 +565,102 @@ TEST(WindowSizeTest, RefitFitsTheFontToALargerWindow) {
   EXPECT_EQ(clientRect(window).right, 80 * record->cellWidth);
 }
 
+// How wide the glyphs of the console font are drawn at a height when no width is
+// asked for: the ink of the full block (0xDB), which fills its cell, drawn on a bitmap.
+int fullBlockWidth(int height) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 200);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  LOGFONTA request{};
+  request.lfHeight = height;
+  request.lfCharSet = OEM_CHARSET;
+  request.lfPitchAndFamily = FF_MODERN | FIXED_PITCH;
+  lstrcpyA(request.lfFaceName, "Courier New");
+  HFONT font = CreateFontIndirectA(&request);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  const RECT all{0, 0, 200, 200};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkColor(dc, RGB(0, 0, 0));
+  TextOutA(dc, 0, 0, "\xDB", 1);
+  int width = 0;
+  while (width < 200 && GetPixel(dc, width, height / 2) == RGB(255, 255, 255)) ++width;
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return width;
+}
+
+// Whether some pixel row of the cells [left, right] of a text row is white from the
+// first pixel to the last.
+bool unbrokenLine(const ConsoleTerminal& console, int row, int left, int right) {
+  const WvtWindow* record = console.record();
+  HDC dc = GetDC(console.window());
+  bool unbroken = false;
+  for (int y = row * record->cellHeight; y < (row + 1) * record->cellHeight && !unbroken; ++y) {
+    unbroken = true;
+    for (int x = left * record->cellWidth; x < (right + 1) * record->cellWidth && unbroken; ++x) {
+      unbroken = GetPixel(dc, x, y) == RGB(255, 255, 255);
+    }
+  }
+  ReleaseDC(console.window(), dc);
+  return unbroken;
+}
+
+// The console font is a bitmap font, which is drawn at the width of its glyphs
+// whatever width was asked for; the cells must be that wide, or letters are cut
+// ("Zemra" as "Zerrra") and box lines break. The client asks for a height alone; at
+// 32, 33 and 40 the window with its frame does not fit the screen, so the font is
+// fitted to the window as created, which asks for a width too. A client area between
+// two of the font's sizes does the same, and so does the request's default width; the
+// font fitted to a window is the largest size whose glyphs fit the cells.
+TEST(WindowSizeTest, CellsAreAsWideAsTheGlyphsDrawn) {
+  struct Case {
+    const char* what;
+    int fontHeight, fontWidth;
+    SIZE refitTo;  // a client area the font is then fitted to; 0 x 0: none
+  } cases[] = {
+      {"the default request", 16, 8, {}},
+      {"the desktop's default height", 28, 0, {}},
+      {"32", 32, 0, {}},
+      {"33", 33, 0, {}},
+      {"40", 40, 0, {}},
+      {"28 with the default width", 28, 8, {}},
+      {"a client area between two sizes", 16, 8, {880, 500}},
+      // The size that the height gives is too wide for it, a smaller one fits.
+      {"a client area taller than the grid", 16, 8, {900, 750}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleTerminal console;
+    WvtWindow* record = console.record();
+    record->fontHeight = c.fontHeight;
+    record->fontWidth = c.fontWidth;
+    console.createWindow();
+    HWND window = console.window();
+    if (c.refitTo.cx) {
+      const RECT outer = windowRect(window), client = clientRect(window);
+      SetWindowPos(window, nullptr, 0, 0, c.refitTo.cx + (outer.right - outer.left) - client.right,
+                   c.refitTo.cy + (outer.bottom - outer.top) - client.bottom,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      wvt_RefitFont(record);
+      EXPECT_GT(record->cellHeight, 16) << "the font grows with the window";
+    }
+    EXPECT_EQ(record->cellWidth, fullBlockWidth(record->cellHeight))
+        << record->cellWidth << " x " << record->cellHeight;
+    EXPECT_EQ(clientRect(window).right, 80 * record->cellWidth);
+    console.put(1, 0, std::string(40, '\xC4'), 0x0F);  // a box line, white on black
+    console.refresh();
+    wvt_test::pump(record);
+    UpdateWindow(window);
+    EXPECT_TRUE(unbrokenLine(console, 1, 0, 39)) << "a gap in the box line";
+  }
+}
+
 // The record's device contexts, for the font hooks below.
 const WvtWindow* hookedRecord = nullptr;
 bool selectedInRecord(HGDIOBJ object) {

@@ -14,7 +14,7 @@ class ConfigurationTest(E2ETestCase):
         shutil.copy(client_exe(), exe)
         for name, text in ini_files.items():
             with open(os.path.join(folder, name), "wb") as handle:
-                handle.write(text.encode("latin-1"))
+                handle.write(text.encode("utf-8" if text.startswith("\ufeff") else "latin-1"))
         return self.run_client(args, exe=exe)
 
     def serve_folder(self):
@@ -39,13 +39,26 @@ class ConfigurationTest(E2ETestCase):
              [], "ZEMRA|C:\\x=y.exe|second||"),
             ({"other.ini": "serverip=127.0.0.1\r\nserverport={port}\r\napplication=O\r\n"},
              ["other.ini"], "ZEMRA|O|||"),
+            # Line feeds alone, as editors outside Windows write them, and Notepad's
+            # UTF-8 byte-order mark.
+            ({"zclient.ini": "serverip=127.0.0.1\nserverport={port}\napplication=L\n"}, [],
+             "ZEMRA|L|||"),
+            ({"zclient.ini": "\ufeffserverip=127.0.0.1\r\nserverport={port}\r\napplication=B\r\n"},
+             [], "ZEMRA|B|||"),
+            # A whole path, to a file in another folder ({elsewhere}: its Windows path).
+            ({"../elsewhere/site.ini": "serverip=127.0.0.1\r\nserverport={port}\r\napplication=W\r\n"},
+             ["{elsewhere}\\site.ini"], "ZEMRA|W|||"),
         ]
         for files, args, expected in table:
             with self.subTest(files=files, args=args):
                 server = self.serve({"steps": []}, max_time=60)
                 port = str(server.port)
+                elsewhere = os.path.join(server.folder.path, "elsewhere")
+                os.makedirs(elsewhere)
+                windows_path = "Z:" + elsewhere.replace("/", "\\")
                 files = {name: text.replace("{port}", port) for name, text in files.items()}
                 client = self.client_in_folder(files, [arg.replace("{port}", port)
+                                                       .replace("{elsewhere}", windows_path)
                                                        for arg in args])
                 if files:
                     # The "File found: " alert waits for Ok before the login.

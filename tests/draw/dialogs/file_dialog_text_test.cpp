@@ -112,7 +112,9 @@ TEST_F(FileDialogScriptTest, SingleSelectionPassesTheTrimmedFileAndReturnsThePat
   EXPECT_EQ(rt::findMemvar("I")->asInteger(), 2);
   const CoreCall& call = lastCall();
   EXPECT_EQ(call.name, "open");
-  EXPECT_EQ(call.args[1].asText(), "report.txt" + std::string(245, '\0'));
+  // Padded to 259 characters: with the core's terminating zero, the longest path the
+  // platform gives.
+  EXPECT_EQ(call.args[1].asText(), "report.txt" + std::string(249, '\0'));
   EXPECT_EQ((std::vector<bool>{false, true, false, false, false, false, false, true}), call.byRef);
   EXPECT_EQ(dialog_test::show(call.args[0]), "7");
   EXPECT_EQ(dialog_test::show(call.args[2]), "'Open'");

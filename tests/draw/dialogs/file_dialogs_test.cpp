@@ -127,6 +127,26 @@ TEST_F(FileDialogsTest, ChosenFileAndFilterIndexComeBack) {
   EXPECT_EQ(memvar("I").asInteger(), 2);
 }
 
+// A single selection comes back whole up to the platform's path limit: 259 characters
+// and the terminating zero. One more cannot be chosen at all: the platform fails the
+// dialog as a cancel does.
+TEST_F(FileDialogsTest, SingleSelectionUpToThePathLimitComesBack) {
+  struct Case {
+    size_t length;
+    bool chosen;
+  } cases[] = {{255, true}, {258, true}, {MAX_PATH - 1, true}, {MAX_PATH, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string path = in(std::string(c.length - folder_.size() - 1, 'n'));
+    if (c.chosen) makeFile(path);
+    DialogDriver driver(kOpenTitle, typeAndPress(path));
+    const Value chosen =
+        eval("WVT_GETOPENFILENAME(, '', '" + std::string(kOpenTitle) + "', FILTERS, , DIR)");
+    ASSERT_NE(driver.found(), nullptr);
+    EXPECT_EQ(chosen.asText(), c.chosen ? path : "");
+  }
+}
+
 TEST_F(FileDialogsTest, MultipleSelectionOfThreeNamesAndOfOne) {
   struct Case {
     const char* typed;

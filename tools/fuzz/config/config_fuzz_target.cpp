@@ -19,7 +19,7 @@ void runConfigFile(const uint8_t* data, size_t size) {
 
   for (const std::string& line : client::configLines(text)) {
     check(line.size() <= 254, "a line is wider than 254 columns");
-    check(line.find("\r\n") == std::string::npos, "a line holds CR LF");
+    check(line.find('\n') == std::string::npos, "a line holds a line feed");
     check(line.find('\t') == std::string::npos, "a tab was not expanded");
   }
   for (const auto& [key, value] : client::settingsList(text)) {
