@@ -527,10 +527,4 @@ constexpr std::array<rt::FunctionDef, 12> kConnectionFunctions{{
 
 std::span<const rt::FunctionDef> connectionFunctions() { return kConnectionFunctions; }
 
-void waitForPendingData(const rt::Value& connection) {
-  Connection* c = asConnection(connection);
-  if (!c || !c->open() || !c->connected || c->buffered() > 0) return;
-  waitFor(c->socket, false, -1);
-}
-
 }  // namespace client

@@ -497,24 +497,6 @@ TEST_F(ConnectionTest, WrongArgumentsAreArgumentErrors) {
   EXPECT_EQ(errors_[2].operation, "INETDATAREADY");
 }
 
-TEST_F(ConnectionTest, DataWaitReturnsWhenDataArrives) {
-  Peer peer;
-  const rt::Value c = connectTo(peer);
-  peer.accept();
-  std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    peer.send("line\r\nrest");
-  });
-  client::waitForPendingData(c);
-  writer.join();
-  EXPECT_EQ(dataReady(c), 1);
-  int64_t count = 0;
-  EXPECT_EQ(recvLine(c, count).asText(), "line");
-  client::waitForPendingData(c);  // "rest" is buffered: returns at once
-  call("INETCLOSE", {c});
-  client::waitForPendingData(c);  // closed: returns at once
-}
-
 }  // namespace
 
 // The connection operations' test program: their module registered as the program's

@@ -138,6 +138,9 @@ rt::Value INETDATAREADY(rt::Args& args) {
     return rt::Value::logical(false);
   }
   setError(*c, 0, "");
+  if (c->peer && ++fakes().polls >= fakes().pollsBeforeForcedClose) {
+    c->peer->closedByPeer = true;
+  }
   const bool pending = c->peer && (!c->peer->incoming.empty() || c->peer->closedByPeer);
   return rt::Value::integer(pending ? 1 : 0);
 }
