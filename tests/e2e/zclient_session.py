@@ -258,6 +258,12 @@ class ZClient(zemra_e2e.WineApp):
         window.mouse_move(x, y)
         window.click(button)
 
+    def click_close_box(self):
+        """Clicks the close box of the caption that Wine draws itself (no window manager
+        runs): a real X click that the window turns into WM_CLOSE."""
+        width = self.window().geometry()[2]
+        self.click(width - 12, 12)
+
     def screenshot(self, path=None):
         return screenshot(self.window().id, path)
 
