@@ -56,8 +56,9 @@ constexpr int kReplyPollMs = 10;
 // Between two connect attempts of the terminal connection. A refused connect fails
 // in well under a millisecond: attempts without a pause keep a core busy for the
 // whole minute. A port that starts listening is connected at most this long after,
-// the period of the session's receive timer, which reads the server's first bytes.
-constexpr int kConnectRetryPauseMs = 10;
+// about a tick of the session's 10 ms receive timer; each attempt costs some dozen
+// system calls, and at this pace the retries cost less than an idle session does.
+constexpr int kConnectRetryPauseMs = 12;
 
 // Serves the console window in the waits before the session, as the session's
 // dispatch and key-drain timer do: paints, the close box, keys for WVT_KEY; then the
