@@ -42,6 +42,9 @@ class NoReplyTest(E2ETestCase):
         # The start screen (red rows 0 and 24) with "Connection Secured" on row 18.
         self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18)),
                              "start screen not shown")
+        client.uncover()
+        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18), 5),
+                             "the uncovered window was not repainted")
         # Keys, Esc among them, only reach the key call-out: no terminal connection
         # exists yet, nothing is sent and the wait goes on.
         client.keys("a", "Escape", "F2")

@@ -34,6 +34,9 @@ class TerminalRefusedTest(E2ETestCase):
         self.assertTrue(server.wait_event("reply", 20), server.kinds())
         self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18)),
                              "start screen not shown")
+        client.uncover()
+        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18), 5),
+                             "the uncovered window was not repainted")
         # A key's line goes to the failed attempt, whose send fails at once: the
         # retries go on.
         client.keys("a", "Escape")

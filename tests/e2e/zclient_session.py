@@ -264,6 +264,16 @@ class ZClient(zemra_e2e.WineApp):
         width = self.window().geometry()[2]
         self.click(width - 12, 12)
 
+    def uncover(self):
+        """Moves the window all but its last columns off the screen and back: the part
+        that was off is exposed and shows the console again only when the program
+        repaints it."""
+        window = self.window()
+        x, y, width, _ = window.geometry()
+        for left in (40 - width, x):
+            subprocess.run(["xdotool", "windowmove", "--sync", str(window.id), str(left), str(y)],
+                           capture_output=True, timeout=10, check=True)
+
     def screenshot(self, path=None):
         return screenshot(self.window().id, path)
 
