@@ -11,12 +11,13 @@
       The three run in turn, never together (they share the wineserver), in
       --rounds slices each of --seconds in all. Goal: client plus wineserver at most
       1.2 times the session floor's.
-  session_bench.py waits-cpu  [--seconds 30] [--rounds 3]
+  session_bench.py waits-cpu  [--seconds 30] [--rounds 3] [--baseline EXE]
       CPU time of zclient.exe and of the prefix's wineserver in the two waits before
       the session, against an idle session (as in idle-cpu) measured in turn with
       them: awaiting the login reply from a server that never sends it, and
       retrying a terminal port that refuses every connect (each slice stays inside
       that wait's first minute). Goal: each wait at most 1.0 times the idle session.
+      With --baseline EXE the two waits of that program take their turns too.
   session_bench.py round-trip [--blocks 1000] [--samples FILE]
       Time from the server sending a block (a full-screen SCR and a BLK that calls
       WVT_KEY(999)) to the server receiving the key line "999", per block, for the
@@ -170,11 +171,12 @@ class CpuReading:
         return 100 * value / self.elapsed
 
 
-def client_slice(reading, seconds, scenario, started_event, settle):
-    """One slice of a client against a server playing the scenario: measured from
-    settle seconds after the server recorded the event on."""
+def client_slice(reading, seconds, scenario, started_event, settle, exe=None):
+    """One slice of a client (zclient.exe, or the program exe) against a server playing
+    the scenario: measured from settle seconds after the server recorded the event on."""
     server = run.TermServer(scenario, max_time=seconds + 90)
-    client = run.ZClient(["127.0.0.1", str(server.port), "app"], env={"WINEDEBUG": "-all"})
+    client = run.ZClient(["127.0.0.1", str(server.port), "app"], env={"WINEDEBUG": "-all"},
+                         exe=exe)
     try:
         if not server.wait_event(started_event, 60):
             raise SystemExit(f"no {started_event} from the server: {server.kinds()}")
@@ -256,15 +258,21 @@ def waits_cpu(args):
     silent = {"reply": None, "silent_login": args.seconds + 60, "steps": [],
               "max_time": args.seconds + 90}
     refused = {"terminal": "refuse", "steps": [], "max_time": args.seconds + 90}
-    measures = {"idle session": idle_client_slice,
-                "reply wait": lambda reading, s: client_slice(reading, s, silent, "no_reply", 1),
-                "connect retries": lambda reading, s: client_slice(reading, s, refused, "reply",
-                                                                   1)}
+    programs = {"": None}
+    if args.baseline:
+        programs[" (baseline)"] = os.path.abspath(args.baseline)
+    measures = {"idle session": idle_client_slice}
+    for tag, exe in programs.items():
+        measures["reply wait" + tag] = (
+            lambda reading, s, exe=exe: client_slice(reading, s, silent, "no_reply", 1, exe))
+        measures["connect retries" + tag] = (
+            lambda reading, s, exe=exe: client_slice(reading, s, refused, "reply", 1, exe))
     readings = measure_in_turn(measures, rounds, args.seconds)
     together = print_cpu_shares("waits before the session", readings, rounds, args.seconds)
-    for name in ("reply wait", "connect retries"):
-        print(f"  {name} / idle session, process and wineserver together = "
-              f"{together[name] / max(together['idle session'], 1e-9):.2f} (goal <= 1.0)")
+    for name in measures:
+        if name != "idle session":
+            print(f"  {name} / idle session, process and wineserver together = "
+                  f"{together[name] / max(together['idle session'], 1e-9):.2f} (goal <= 1.0)")
 
 
 FLOORS = ("bare floor", "session floor")
@@ -546,9 +554,12 @@ def main():
                       help="slices that each of the two is measured in (default 3)")
     waits = sub.add_parser("waits-cpu")
     waits.add_argument("--seconds", type=float, default=30,
-                       help="measured time of each of the three, in all (default 30)")
+                       help="measured time of each of them, in all (default 30)")
     waits.add_argument("--rounds", type=int, default=3,
-                       help="slices that each of the three is measured in (default 3)")
+                       help="slices that each of them is measured in (default 3)")
+    waits.add_argument("--baseline", metavar="EXE",
+                       help="another zclient.exe (say, an earlier build) whose two waits "
+                            "take their turns too")
     trip = sub.add_parser("round-trip")
     trip.add_argument("--blocks", type=int, default=1000)
     trip.add_argument("--samples", help="write every time (ms), in order, to this file")
