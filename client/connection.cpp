@@ -376,6 +376,13 @@ rt::Value sendText(rt::Args& args, const char* operation, bool all) {
 
 // Connects the object's socket to the first IPv4 address of the host.
 void connectTo(Connection& c, const std::string& address, int port) {
+  // A TCP port has 16 bits: one outside 1 to 65535 names no peer, and cut to 16 bits
+  // it would name another one. It fails as the system fails a connect to port 0, an
+  // address that is not valid, and nothing is resolved and no socket made.
+  if (port < 1 || port > 65535) {
+    c.setSystemError(WSAEADDRNOTAVAIL);
+    return;
+  }
   const hostent* host = gethostbyname(address.c_str());
   if (!host || host->h_addrtype != AF_INET || !host->h_addr_list[0]) {
     c.setError(host ? WSAHOST_NOT_FOUND : WSAGetLastError(), "Generic error in gethostbyname()");

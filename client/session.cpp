@@ -6,6 +6,7 @@
 #include "client/session.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "client/client_module.h"
@@ -43,6 +44,60 @@ void writeCentredRow(int row, std::string_view text) {
 }
 
 double secondsOfDay() { return rt::platform().secondsOfDay(); }
+
+// How long the login reply is awaited. The server starts the application before it
+// replies, which may take a while on a busy machine; this is the minute that the
+// terminal connection is given too, so a server that answers neither step ends the
+// client after about two minutes, and the user can close the window at any time.
+constexpr double kReplyWaitSeconds = 60;
+// Between two readiness tests of the reply wait. A window message ends the pause at
+// once, so the slice only sets how soon a reply is noticed.
+constexpr int kReplyPollMs = 10;
+// Between two connect attempts of the terminal connection. A refused connect fails
+// in well under a millisecond: attempts without a pause keep a core busy for the
+// whole minute. A port that starts listening is connected at most this long after,
+// about a tick of the session's 10 ms receive timer; each attempt costs some dozen
+// system calls, and at this pace the retries cost less than an idle session does.
+constexpr int kConnectRetryPauseMs = 12;
+
+// Serves the console window in the waits before the session, as the session's
+// dispatch and key-drain timer do: paints, the close box, keys for WVT_KEY; then the
+// keys that arrived are read and dropped, which is where the runtime's cancel keys
+// take effect. A close or a cancel ends the program at the next call.
+void serveWindow() {
+  callScript("WVT_PROCESSMESSAGES");
+  while (rt::inkey(-1) != 0) {
+  }
+}
+
+// Pauses for about ms milliseconds, serving the window whenever a message comes; a
+// pause that no message interrupts costs one wait. Without a wait installed (the
+// native tests) the window is served once in place of the pause.
+void pauseServingWindow(int ms) {
+  if (!clientWaits().messageWithin) {
+    serveWindow();
+    return;
+  }
+  while ((ms = clientWaits().messageWithin(ms)) > 0) serveWindow();
+}
+
+// Tests the connection until data is pending (a close or an error counts: the read
+// reports it), serving the window between the tests. With a limit, gives up once
+// that many seconds have passed and returns false.
+bool awaitPendingData(const rt::Value& connection, std::optional<double> limitSeconds) {
+  std::optional<double> start;
+  while (callScript("INETDATAREADY", {connection}).asInteger() <= 0) {
+    if (limitSeconds) {
+      const double now = secondsOfDay();
+      if (!start) start = now;
+      double elapsed = now - *start;
+      if (elapsed < 0) elapsed += 24 * 3600;  // the time of day passed midnight
+      if (elapsed > *limitSeconds) return false;
+    }
+    pauseServingWindow(kReplyPollMs);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -110,7 +165,12 @@ rt::Value MAIN(rt::Args& args) {
   // A private function of this module: called through its entry, so that it shows
   // in call stacks, but never by name.
   const rt::Function* receiveLine = rt::findModuleFunction(kModuleName, "TRMRECEIVEALINE");
-  if (rt::call(receiveLine, lineArgs).asLogical() && reply.isText()) {
+  if (!awaitPendingData(login, kReplyWaitSeconds)) {
+    writeCentredRow(17, "No reply from " + address + " within " +
+                            std::to_string(static_cast<int>(kReplyWaitSeconds)) + " seconds");
+    writeCentredRow(18, "Press a key to terminate the program...");
+    rt::inkey(0);
+  } else if (rt::call(receiveLine, lineArgs).asLogical() && reply.isText()) {
     const std::string& line = reply.asText();
     const size_t semicolon = line.find(';');
     if (semicolon != std::string::npos && line.substr(0, semicolon) == "CONNECT") {
@@ -126,11 +186,8 @@ rt::Value MAIN(rt::Args& args) {
 
 rt::Value TRMRECEIVEALINE(rt::Args& args) {
   const rt::Value connection = args[1];
-  // The login connection waits without limit for its reply; the readiness test
-  // itself never waits, so the wait sits between the tests.
-  while (callScript("INETDATAREADY", {connection}).asInteger() <= 0) {
-    if (clientWaits().untilDataPending) clientWaits().untilDataPending(connection);
-  }
+  // The readiness test itself never waits, so the wait sits between the tests.
+  awaitPendingData(connection, std::nullopt);
   rt::Value count;
   std::array<rt::CallArg, 2> readArgs{rt::CallArg(connection), rt::CallArg::byRef(count)};
   rt::Value line = rt::callByName("INETRECVLINE", readArgs);
@@ -152,6 +209,9 @@ rt::Value TRMSERVESERVER(rt::Args& args) {
   while (errorCodeOf(s.commSocket) != 0) {
     const double elapsed = secondsOfDay() - start;
     if (elapsed > 60 || elapsed < 0) break;
+    // Keys pressed in the pause reach WVT_KEY, whose send on the failed attempt
+    // fails at once; the next attempt replaces that code.
+    pauseServingWindow(kConnectRetryPauseMs);
     s.commSocket = callScript("INETCONNECT", {address, port});
   }
 

@@ -1,10 +1,12 @@
 // Waits of the Windows build: the session loop sleeps until a window message (a
-// timer tick, a key, a paint) is pending, and the login reply wait sleeps in select.
+// timer tick, a key, a paint) is pending; the waits before the session sleep the
+// same way for at most the time they are given.
 #include "client/windows_waits.h"
 
 #include <windows.h>
 
-#include "client/connection.h"
+#include <chrono>
+
 #include "client/waits.h"
 
 namespace client {
@@ -15,17 +17,29 @@ namespace {
 // only bounds a wait that no message ends.
 constexpr DWORD kLongestMessageWait = 100;
 
-void untilMessagePending() {
-  // MWMO_INPUTAVAILABLE: return at once for input already in the queue, also when
-  // an earlier peek has seen it.
-  MsgWaitForMultipleObjectsEx(0, nullptr, kLongestMessageWait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+// MWMO_INPUTAVAILABLE: return at once for input already in the queue, also when an
+// earlier peek has seen it.
+DWORD waitForMessage(DWORD ms) {
+  return MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void untilMessagePending() { waitForMessage(kLongestMessageWait); }
+
+int messageWithin(int ms) {
+  if (ms <= 0) return 0;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  if (waitForMessage(static_cast<DWORD>(ms)) == WAIT_TIMEOUT) return 0;
+  const auto spent =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  return spent >= ms ? 0 : ms - static_cast<int>(spent);
 }
 
 }  // namespace
 
 void installWindowsWaits() {
   clientWaits().untilMessagePending = untilMessagePending;
-  clientWaits().untilDataPending = waitForPendingData;
+  clientWaits().messageWithin = messageWithin;
 }
 
 }  // namespace client

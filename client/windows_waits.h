@@ -3,8 +3,8 @@
 
 namespace client {
 
-// Installs the message wait of the session loop and the data wait of the login
-// reply.
+// Installs the message wait of the session loop and the timed message wait of the
+// waits before the session.
 void installWindowsWaits();
 
 }  // namespace client

@@ -7,10 +7,17 @@
 #include "runtime/core/requests.h"
 #include "runtime/core/state.h"
 #include "runtime/terminal/driver.h"
+#include "runtime/terminal/keys.h"
 #include "runtime/terminal/screen.h"
 #include "runtime/terminal/terminal.h"
 
 namespace client_test {
+
+void TestPlatform::idleWait(int) {
+  if (keysWhileWaiting.empty()) return;
+  rt::keyboardPutCode(static_cast<unsigned char>(keysWhileWaiting.front()));
+  keysWhileWaiting.erase(0, 1);
+}
 
 void ClientTest::SetUp() {
   rt::resetToStartState();

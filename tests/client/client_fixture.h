@@ -24,6 +24,8 @@ struct TestPlatform : rt::Platform {
   std::string executablePath() override { return exePath; }
   void* moduleInstance() override { return nullptr; }
   void sleepMilliseconds(int) override {}
+  // A read that waits idles here: the user types the next of `keysWhileWaiting`.
+  void idleWait(int) override;
   // A reading takes the next of `readings` while there are any; otherwise it gives
   // `clock` and advances it by `clockStep` milliseconds.
   int32_t millisecondsOfDay() override {
@@ -44,6 +46,7 @@ struct TestPlatform : rt::Platform {
   int32_t clock = 3600 * 1000;
   int32_t clockStep = 0;
   std::vector<int32_t> readings;
+  std::string keysWhileWaiting;
 };
 
 // Thrown by the exit hook in place of ending the process.

@@ -17,6 +17,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/state.h"
 #include "runtime/core/symbols.h"
+#include "runtime/library/text_tools.h"
 #include "tests/support/allocation_probe.h"
 
 namespace {
@@ -26,13 +27,15 @@ const std::string kMarker = "|/END\\|";
 // A listening socket on 127.0.0.1 and the one connection it accepts.
 class Peer {
  public:
-  Peer() {
+  // On the given port, or on one the system chooses.
+  explicit Peer(int port = 0) {
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 4);
+    address.sin_port = htons(static_cast<u_short>(port));
+    listening_ = bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(listener_, 4) == 0;
     int length = sizeof address;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
@@ -42,7 +45,16 @@ class Peer {
     closesocket(listener_);
   }
   int port() const { return port_; }
+  bool listening() const { return listening_; }
   void accept() { accepted_ = ::accept(listener_, nullptr, nullptr); }
+  // Whether a connection waits to be accepted (the test never waits for one).
+  bool connectionWaiting() const {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(listener_, &readable);
+    timeval now{0, 0};
+    return select(0, &readable, nullptr, nullptr, &now) == 1;
+  }
   void send(const std::string& bytes) {
     ::send(accepted_, bytes.data(), static_cast<int>(bytes.size()), 0);
   }
@@ -77,6 +89,7 @@ class Peer {
   SOCKET listener_ = INVALID_SOCKET;
   SOCKET accepted_ = INVALID_SOCKET;
   int port_ = 0;
+  bool listening_ = false;
 };
 
 // A port on which nothing listens.
@@ -163,6 +176,35 @@ TEST_F(ConnectionTest, RefusedConnectFailsWithCode2) {
       call("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(closedPort())});
   EXPECT_EQ(code(c), 2);
   EXPECT_EQ(text(c), "Connection failed");
+}
+
+// A port is 16 bits: one outside 1 to 65535 fails as the system fails a connect to
+// port 0, without a socket, and reaches no peer, not even the one its low 16 bits
+// name (99999 is 34463 there, -1 is 65535, 65536 is 0). The ports come as the
+// client reads them from its command line or file: the leading number of the text.
+TEST_F(ConnectionTest, PortOutsideSixteenBitsConnectsNowhere) {
+  Peer at65535(65535);
+  Peer at34463(34463);
+  ASSERT_TRUE(at65535.listening() && at34463.listening()) << "a port of the test is in use";
+  const std::vector<std::pair<const char*, int>> cases{
+      {"0", WSAEADDRNOTAVAIL},     {"65535", 0},
+      {"65536", WSAEADDRNOTAVAIL}, {"99999", WSAEADDRNOTAVAIL},
+      {"-1", WSAEADDRNOTAVAIL},    {"abc", WSAEADDRNOTAVAIL}};
+  for (const auto& [portText, expected] : cases) {
+    const rt::Value c =
+        call("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::leadingNumber(portText)});
+    EXPECT_EQ(code(c), expected) << portText;
+    if (expected != 0) {
+      EXPECT_EQ(text(c), "Unknown error\n") << portText;
+      EXPECT_EQ(call("INETCLOSE", {c}).asInteger(), -1) << portText << ": a socket was made";
+    }
+    if (std::string_view(portText) == "65535") {
+      ASSERT_TRUE(at65535.connectionWaiting());
+      at65535.accept();
+    }
+    EXPECT_FALSE(at65535.connectionWaiting()) << portText;
+    EXPECT_FALSE(at34463.connectionWaiting()) << portText;
+  }
 }
 
 TEST_F(ConnectionTest, UnknownHostGivesTheResolverError) {
@@ -533,24 +575,6 @@ TEST_F(ConnectionTest, WrongArgumentsAreArgumentErrors) {
   EXPECT_EQ(errors_[0].operation, "INETERRORCODE");
   EXPECT_EQ(errors_[1].operation, "INETCONNECT");
   EXPECT_EQ(errors_[2].operation, "INETDATAREADY");
-}
-
-TEST_F(ConnectionTest, DataWaitReturnsWhenDataArrives) {
-  Peer peer;
-  const rt::Value c = connectTo(peer);
-  peer.accept();
-  std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    peer.send("line\r\nrest");
-  });
-  client::waitForPendingData(c);
-  writer.join();
-  EXPECT_EQ(dataReady(c), 1);
-  int64_t count = 0;
-  EXPECT_EQ(recvLine(c, count).asText(), "line");
-  client::waitForPendingData(c);  // "rest" is buffered: returns at once
-  call("INETCLOSE", {c});
-  client::waitForPendingData(c);  // closed: returns at once
 }
 
 }  // namespace

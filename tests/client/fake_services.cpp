@@ -139,6 +139,9 @@ rt::Value INETDATAREADY(rt::Args& args) {
     return rt::Value::logical(false);
   }
   setError(*c, 0, "");
+  if (c->peer && ++fakes().polls >= fakes().pollsBeforeForcedClose) {
+    c->peer->closedByPeer = true;
+  }
   const bool pending =
       c->peer && (c->peer->incoming.size() > c->peer->kept || c->peer->closedByPeer);
   return rt::Value::integer(pending ? 1 : 0);

@@ -41,6 +41,10 @@ struct FakeServices {
   int64_t screenWidth = 1280;
   int passesBeforeForcedEnd = 1000;  // the fake message dispatch ends a stuck session
   int passes = 0;
+  // After this many readiness tests the peer closes, so that a client that would wait
+  // for its data without end still ends.
+  int pollsBeforeForcedClose = 100000;
+  int polls = 0;
   std::vector<int> timersSet;
   std::vector<int> timersKilled;
   // Run by each WVT_PROCESSMESSAGES pass before the receive tick (tests add keys).

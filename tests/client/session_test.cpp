@@ -19,6 +19,7 @@
 #include "runtime/compiler/compiler.h"
 #include "runtime/core/args.h"
 #include "runtime/core/calls.h"
+#include "runtime/core/requests.h"
 #include "runtime/terminal/keys.h"
 #include "runtime/terminal/screen.h"
 
@@ -205,17 +206,46 @@ TEST_F(SessionTest, IdleSessionLoopUsesWellUnderOneCore) {
 }
 #endif
 
-TEST_F(SessionTest, ReplyWaitSleepsInTheReadinessTest) {
+// Between two readiness tests the wait sleeps a short slice; a message that ends the
+// sleep early is served (one dispatch) and the rest of the slice is slept.
+TEST_F(SessionTest, ReplyWaitServesTheWindowBetweenReadinessTests) {
   static FakePeer* peer;
-  static int waits;
+  static std::vector<int> waits;
   peer = login_.get();
-  waits = 0;
-  client::clientWaits().untilDataPending = [](const rt::Value&) {
-    if (++waits == 3) peer->incoming = "nonsense\r\n";
+  waits.clear();
+  client::clientWaits().messageWithin = [](int ms) {
+    waits.push_back(ms);
+    if (waits.size() == 6) peer->incoming = "nonsense\r\n";
+    return waits.size() % 2 == 1 ? ms / 2 : 0;  // a message halfway, then none
   };
   runMain({"127.0.0.1", "2011", "app"});
-  EXPECT_EQ(waits, 3);
+  ASSERT_EQ(waits.size(), 6u);
+  for (size_t i = 0; i < waits.size(); i += 2) {
+    EXPECT_TRUE(waits[i] > 0 && waits[i] <= 20) << waits[i];
+    EXPECT_EQ(waits[i + 1], waits[i] / 2);
+  }
+  EXPECT_EQ(fakes().passes, 3);
   EXPECT_EQ(callsStartingWith("INETRECVLINE").size(), 1u);
+}
+
+// A server that takes the login and never replies: after a minute the user is told
+// why the client stops, and a key ends it as a reply that opens no session does.
+TEST_F(SessionTest, ReplyThatNeverComesEndsOnAFailureScreenAfterAMinute) {
+  platform_.clockStep = 1000;
+  platform_.keysWhileWaiting = "x";
+  EXPECT_EQ(runMain({"127.0.0.1", "2011", "app"}).asInteger(), 0);
+  EXPECT_EQ(rowText(17), centredRow("No reply from 127.0.0.1 within 60 seconds"));
+  EXPECT_EQ(rowText(18), centredRow("Press a key to terminate the program..."));
+  EXPECT_EQ(cell(17, 40).colour, 0x0F);
+  EXPECT_EQ(cell(18, 40).colour, 0x0F);
+  EXPECT_TRUE(platform_.keysWhileWaiting.empty()) << "no key was awaited";
+  // One dispatch after each test that found nothing, the clock a second further on
+  // at each: the wait gave up at its 61st second.
+  EXPECT_EQ(fakes().passes, 61);
+  EXPECT_TRUE(callsStartingWith("INETRECVLINE").empty());
+  EXPECT_EQ(callsStartingWith("INETCONNECT").size(), 1u);
+  EXPECT_EQ(callsStartingWith("INETCLOSE").size(), 1u);
+  EXPECT_EQ(callsStartingWith("INETCLEANUP").size(), 1u);
 }
 
 TEST_F(SessionTest, ReplyThatOpensNoSessionEndsQuietly) {
@@ -243,7 +273,10 @@ TEST_F(SessionTest, TerminalPortThatRefusesIsRetriedForSixtySecondsThenQuits) {
   fakes().peers.erase(2012);
   login_->incoming = "CONNECT;x;2012\r\n";
   platform_.clockStep = 1000;
-  rt::keyboardPut("x");
+  platform_.keysWhileWaiting = "x";
+  // A key in every pause between two attempts: its line goes to the failed attempt,
+  // whose send fails at once, and the next attempt sets the code again.
+  fakes().onPass.push_back([](int) { rt::callByName("WVT_KEY", {rt::Value::integer(65)}); });
   try {
     runMain({"127.0.0.1", "2011", "app"});
     FAIL() << "the program should have quit";
@@ -252,6 +285,9 @@ TEST_F(SessionTest, TerminalPortThatRefusesIsRetriedForSixtySecondsThenQuits) {
   }
   const size_t attempts = callsStartingWith("INETCONNECT(\"127.0.0.1\",2012)").size();
   EXPECT_EQ(attempts, 61u);  // the clock advances one second at each reading
+  // The window was served in each pause between two attempts.
+  EXPECT_EQ(fakes().passes, 60);
+  EXPECT_EQ(callsStartingWith("INETSENDALL").size(), 60u);
   EXPECT_EQ(rowText(17), centredRow("Can't connect with 127.0.0.1: Connection failed"));
   EXPECT_EQ(rowText(18), centredRow("Press a key to terminate the program"));
   EXPECT_EQ(login_->sent.find("ARCONNECTED"), std::string::npos);
@@ -272,7 +308,7 @@ TEST_F(SessionTest, RefusedTerminalPortIsRetriedWhileTheClockStandsStill) {
     platform_.readings.assign(kReadings, ms);
     platform_.readings.push_back(ms + 61 * 1000);
     fakes().calls.clear();
-    rt::keyboardPut("x");
+    platform_.keysWhileWaiting = "x";
     const rt::Value login =
         rt::callByName("INETCONNECT", {rt::Value::text("127.0.0.1"), rt::Value::integer(2011)});
     EXPECT_THROW(rt::callByName("TRMSERVESERVER",
@@ -289,7 +325,7 @@ TEST_F(SessionTest, ReplyWithoutPortFieldIsABoundError) {
   login_->incoming = "CONNECT;only\r\n";
   fakes().peers.erase(2012);
   platform_.clockStep = 1000;
-  rt::keyboardPut("x");
+  platform_.keysWhileWaiting = "x";
   EXPECT_THROW(runMain({"127.0.0.1", "2011", "app"}), ProgramExit);
   ASSERT_FALSE(errors_.empty());
   EXPECT_EQ(errors_[0].subCode, 1132);
@@ -484,5 +520,85 @@ TEST_F(WaitingKeyReadTest, ClockIsDrawnOverTheForm) {
   EXPECT_EQ(clock.back().substr(2, 1) + clock.back().substr(5, 1), "::") << clock.back();
   EXPECT_TRUE(errors_.empty());
 }
+}  // namespace
+}  // namespace client_test
+
+namespace client_test {
+namespace {
+
+// The waits before the session (the login reply, the pauses between terminal connect
+// attempts) serve the window: a close request or a cancel key ends the program at
+// once, at the dispatch that brought it; any other key (Esc too) only reaches WVT_KEY,
+// and the wait goes on to its end, the failure screen.
+class WaitBeforeSessionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    console() = ConsoleStandIn();
+    console().dryReadThrows = false;
+    rt::terminalOps(terminal_.get()).ReadKey = consoleReadKey;
+    rt::setErrorOutput([this](std::string_view text) { errorOutput_ += text; });
+    platform_.clockStep = 1000;
+    platform_.keysWhileWaiting = "x";  // the failure screen's key
+  }
+
+  std::string errorOutput_;
+};
+
+TEST_F(WaitBeforeSessionTest, CloseOrCancelKeyEndsTheProgramAtOnceOtherKeysDoNot) {
+  constexpr int kCloseBox = 0, kAltC = 302, kCtrlBreak = 256, kEsc = 27;
+  struct Phase {
+    const char* name;
+    const char* reply;  // what the login peer sends; the terminal port refuses
+    const char* failureRow;
+  };
+  const Phase phases[] = {
+      {"reply wait", "", "No reply from 127.0.0.1 within 60 seconds"},
+      {"connect retries", "CONNECT;x;2012\r\n", "Can't connect with 127.0.0.1: Connection failed"}};
+  for (const Phase& phase : phases) {
+    for (int event : {kCloseBox, kAltC, kCtrlBreak, kEsc}) {
+      SCOPED_TRACE(std::string(phase.name) + ", event " + std::to_string(event));
+      resetFakes();
+      fakes().peers[2011] = login_ = std::make_shared<FakePeer>();
+      login_->incoming = phase.reply;
+      client::resetState();
+      console() = ConsoleStandIn();
+      console().dryReadThrows = false;
+      errorOutput_.clear();
+      platform_.keysWhileWaiting = "x";
+      rt::setErrorLevel(0);
+      static int given;
+      given = event;
+      fakes().onPass.push_back([](int pass) {
+        if (pass != 2) return;
+        if (given == kCloseBox) {
+          rt::requestCancel();  // what the console window does for the close box
+        } else {
+          console().queue.push_back(given);
+          rt::callByName("WVT_KEY", {rt::Value::integer(given)});
+        }
+      });
+      bool exited = false;
+      try {
+        runMain({"127.0.0.1", "2011", "app"});
+      } catch (const ProgramExit& exit) {
+        exited = true;
+        EXPECT_EQ(exit.code, 0);
+      }
+      EXPECT_TRUE(login_->sent.find("ARCONNECTED") == std::string::npos);
+      if (event == kEsc) {
+        EXPECT_GT(fakes().passes, 50);
+        EXPECT_EQ(rowText(17), centredRow(phase.failureRow));
+        EXPECT_EQ(errorOutput_, "");
+      } else {
+        EXPECT_TRUE(exited);
+        EXPECT_EQ(fakes().passes, 3) << "not ended at the dispatch that brought it";
+        EXPECT_NE(errorOutput_.find("Cancelled at: "), std::string::npos) << errorOutput_;
+        EXPECT_NE(rowText(17), centredRow(phase.failureRow));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace client_test

@@ -2,8 +2,10 @@
 
 import os
 import shutil
+import socket
 
-from zclient_session import client_exe, E2ETestCase, main, wait_until
+from zclient_session import (PALETTE, client_exe, centred_columns, E2ETestCase, main,
+                             wait_rows_inked, wait_until)
 
 
 class ConfigurationTest(E2ETestCase):
@@ -68,6 +70,30 @@ class ConfigurationTest(E2ETestCase):
                 self.assertEqual(self.wait_exit(client), 0)
                 client.stop()
                 server.stop()
+
+    def test_port_beyond_sixteen_bits_fails_on_the_failure_screen_and_connects_nowhere(self):
+        # 99999 cut to 16 bits is 34463: a listener there must see no connect.
+        with socket.socket() as cut_port:
+            cut_port.bind(("127.0.0.1", 99999 & 0xFFFF))
+            cut_port.listen(4)
+            cut_port.setblocking(False)
+            ini = "serverip=127.0.0.1\r\nserverport=99999\r\napplication=A\r\n"
+            for source, files, args in (("command line", {}, ["127.0.0.1", "99999", "app"]),
+                                        ("file", {"zclient.ini": ini}, [])):
+                with self.subTest(source=source):
+                    self.serve({"steps": []}, max_time=60)  # only for its folder
+                    client = self.client_in_folder(files, args)
+                    if files:
+                        client.keys("Return")  # the "File found: " alert
+                    # The system's text for a bad address, with its LF as one more cell.
+                    row_17 = "Can't connect with 127.0.0.1 : Unknown error\n"
+                    shown = wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (17, 18))
+                    self.assertIsNotNone(shown, "failure screen not shown")
+                    self.assertEqual(shown[1][17], centred_columns(row_17))
+                    with self.assertRaises(BlockingIOError, msg="the cut port was reached"):
+                        cut_port.accept()
+                    client.keys("space")
+                    self.assertEqual(self.wait_exit(client, 10), 0)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 """End to end: a server that sends nothing for 60 seconds while 300 keys are typed:
-every key line arrives, in order."""
+every key line arrives, in order; and a server that takes the login and never
+replies: the window stays closable."""
 
 import time
 
-from zclient_session import E2ETestCase, full_screen, main, wait_until
+from zclient_session import (PALETTE, E2ETestCase, full_screen, main, wait_rows_inked,
+                             wait_until)
 
 KEYS = ("abcdefghijklmnopqrstuvwxyz0123456789" * 9)[:300]
 
@@ -30,6 +32,29 @@ class SilentServerTest(E2ETestCase):
         # The server ends the session when its minute of silence is over.
         self.assertEqual(self.wait_exit(client, 40), 0)
         self.assert_session_end(client, {-2})
+
+
+class NoReplyTest(E2ETestCase):
+    def test_close_box_ends_the_client_within_a_second_while_the_reply_is_awaited(self):
+        server, client = self.session({"reply": None, "silent_login": 90, "steps": [],
+                                       "max_time": 100}, max_time=100)
+        self.assertTrue(server.wait_event("no_reply", 20), server.kinds())
+        # The start screen (red rows 0 and 24) with "Connection Secured" on row 18.
+        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18)),
+                             "start screen not shown")
+        client.uncover()
+        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18), 5),
+                             "the uncovered window was not repainted")
+        # Keys, Esc among them, only reach the key call-out: no terminal connection
+        # exists yet, nothing is sent and the wait goes on.
+        client.keys("a", "Escape", "F2")
+        self.assertIsNone(client.wait(1), "a key ended the wait")
+        client.click_close_box()
+        self.assertEqual(client.wait(1), 0, "the close box did not end the client at once")
+        self.assertIn("Cancelled at: ", client.stderr())
+        self.assertEqual(client.traces(), [])
+        self.assertTrue(server.wait_event("login_closed_by_client", 10), server.kinds())
+        self.assertNotIn("terminal_connected", server.kinds())
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 """End to end: a terminal port that refuses every connect for the whole minute of
-retries ends on the failure screen (about 65 seconds)."""
+retries ends on the failure screen (about 65 seconds); the close box ends the client
+during the retries."""
 
 import time
 
@@ -25,6 +26,25 @@ class TerminalRefusedTest(E2ETestCase):
         client.keys("space")
         self.assertEqual(self.wait_exit(client, 10), 0)
         self.assertEqual(client.traces(), [])  # no session: no end trace line
+        self.assertNotIn("ack", server.kinds())
+
+    def test_close_box_ends_the_client_within_a_second_during_the_retries(self):
+        server, client = self.session({"terminal": "refuse", "steps": [], "max_time": 110},
+                                      max_time=110)
+        self.assertTrue(server.wait_event("reply", 20), server.kinds())
+        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18)),
+                             "start screen not shown")
+        client.uncover()
+        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18), 5),
+                             "the uncovered window was not repainted")
+        # A key's line goes to the failed attempt, whose send fails at once: the
+        # retries go on.
+        client.keys("a", "Escape")
+        self.assertIsNone(client.wait(1), "a key ended the retries")
+        client.click_close_box()
+        self.assertEqual(client.wait(1), 0, "the close box did not end the client at once")
+        self.assertIn("Cancelled at: ", client.stderr())
+        self.assertEqual(client.traces(), [])
         self.assertNotIn("ack", server.kinds())
 
 

@@ -70,9 +70,7 @@ class SessionTest(E2ETestCase):
                               {"op": "pause", "ms": 20000}]}
         server, client = self.session(scenario)
         self.assertTrue(server.wait_event("terminal_connected", 20))
-        window = client.window()
-        width = window.geometry()[2]
-        client.click(width - 12, 12)
+        client.click_close_box()
         self.assertEqual(self.wait_exit(client, 15), 0)
         # One report, innermost first: where the close arrived (the message dispatch of
         # the session loop or a call-out inside it), down to the entry procedure; every

@@ -258,6 +258,22 @@ class ZClient(zemra_e2e.WineApp):
         window.mouse_move(x, y)
         window.click(button)
 
+    def click_close_box(self):
+        """Clicks the close box of the caption that Wine draws itself (no window manager
+        runs): a real X click that the window turns into WM_CLOSE."""
+        width = self.window().geometry()[2]
+        self.click(width - 12, 12)
+
+    def uncover(self):
+        """Moves the window all but its last columns off the screen and back: the part
+        that was off is exposed and shows the console again only when the program
+        repaints it."""
+        window = self.window()
+        x, y, width, _ = window.geometry()
+        for left in (40 - width, x):
+            subprocess.run(["xdotool", "windowmove", "--sync", str(window.id), str(left), str(y)],
+                           capture_output=True, timeout=10, check=True)
+
     def screenshot(self, path=None):
         return screenshot(self.window().id, path)
 

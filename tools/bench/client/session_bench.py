@@ -11,6 +11,13 @@
       The three run in turn, never together (they share the wineserver), in
       --rounds slices each of --seconds in all. Goal: client plus wineserver at most
       1.2 times the session floor's.
+  session_bench.py waits-cpu  [--seconds 30] [--rounds 3] [--baseline EXE]
+      CPU time of zclient.exe and of the prefix's wineserver in the two waits before
+      the session, against an idle session (as in idle-cpu) measured in turn with
+      them: awaiting the login reply from a server that never sends it, and
+      retrying a terminal port that refuses every connect (each slice stays inside
+      that wait's first minute). Goal: each wait at most 1.0 times the idle session.
+      With --baseline EXE the two waits of that program take their turns too.
   session_bench.py round-trip [--blocks 1000] [--samples FILE]
       Time from the server sending a block (a full-screen SCR and a BLK that calls
       WVT_KEY(999)) to the server receiving the key line "999", per block, for the
@@ -172,23 +179,32 @@ class CpuReading:
         return 100 * value / self.elapsed
 
 
-def idle_client_slice(reading, seconds):
-    scenario = {"steps": [{"commands": [run.full_screen(0x1F, [[0, 0, "Idle"]]),
-                                        {"clk_info": "0;72;W+/B"}, {"clk_onoff": "TRUE"}]},
-                          {"op": "hold", "seconds": seconds + 60}],
-                "max_time": seconds + 90}
+def client_slice(reading, seconds, scenario, started_event, settle, exe=None):
+    """One slice of a client (zclient.exe, or the program exe) against a server playing
+    the scenario: measured from settle seconds after the server recorded the event on."""
     server = run.TermServer(scenario, max_time=seconds + 90)
-    client = run.ZClient(["127.0.0.1", str(server.port), "app"], env={"WINEDEBUG": "-all"})
+    client = run.ZClient(["127.0.0.1", str(server.port), "app"], env={"WINEDEBUG": "-all"},
+                         exe=exe)
     try:
-        if not server.wait_event("ack", 60):
-            raise SystemExit("no session")
-        time.sleep(3)  # let the start settle
+        if not server.wait_event(started_event, 60):
+            raise SystemExit(f"no {started_event} from the server: {server.kinds()}")
+        time.sleep(settle)  # let the start settle
+        if client.wait(0) is not None:
+            raise SystemExit("the client ended before it was measured")
         reading.measure(client.pid, seconds)
     finally:
         client.stop()
         server.stop()
         client.remove()
         server.folder.remove()
+
+
+def idle_client_slice(reading, seconds):
+    scenario = {"steps": [{"commands": [run.full_screen(0x1F, [[0, 0, "Idle"]]),
+                                        {"clk_info": "0;72;W+/B"}, {"clk_onoff": "TRUE"}]},
+                          {"op": "hold", "seconds": seconds + 60}],
+                "max_time": seconds + 90}
+    client_slice(reading, seconds, scenario, "ack", 3)
 
 
 def idle_floor_slice(reading, seconds, bare):
@@ -201,30 +217,70 @@ def idle_floor_slice(reading, seconds, bare):
         floor.kill()
 
 
+def measure_in_turn(measures, rounds, seconds):
+    """CpuReadings of the measures (name -> function of a reading and seconds), each
+    run in rounds slices that add up to seconds, the measures taking turns."""
+    readings = {name: CpuReading() for name in measures}
+    names = list(readings)
+    for index in range(rounds):
+        # Each round in another order, so that no one of them always follows the
+        # same one.
+        shift = index % len(names)
+        for name in names[shift:] + names[:shift]:
+            measures[name](readings[name], seconds / rounds)
+    return readings
+
+
+def print_cpu_shares(title, readings, rounds, seconds):
+    """Prints the readings as shares of one core; returns process and wineserver
+    together by name."""
+    print(f"{title}, {rounds} slices of {seconds / rounds:.0f} s each in turn "
+          f"({', '.join(f'{r.elapsed:.1f} s {n}' for n, r in readings.items())}), "
+          f"% of one core:")
+    width = max(len(name) for name in readings) + 3
+    print(f"  {'':{width}}{'process':>9}{'wineserver':>12}{'together':>10}")
+    together = {}
+    for name, reading in readings.items():
+        together[name] = reading.share(reading.process + reading.server)
+        print(f"  {name:{width}}{reading.share(reading.process):9.2f}"
+              f"{reading.share(reading.server):12.2f}{together[name]:10.2f}")
+    return together
+
+
 def idle_cpu(args):
-    readings = {name: CpuReading() for name in ("zclient.exe", "bare floor", "session floor")}
     measures = {"zclient.exe": idle_client_slice,
                 "bare floor": lambda reading, seconds: idle_floor_slice(reading, seconds, True),
                 "session floor": lambda reading, seconds: idle_floor_slice(reading, seconds, False)}
     rounds = max(1, args.rounds)
-    names = list(readings)
-    for index in range(rounds):
-        # Each round in another order, so that no one of the three always follows
-        # the same one.
-        for name in names[index % 3:] + names[:index % 3]:
-            measures[name](readings[name], args.seconds / rounds)
-    print(f"idle, {rounds} slices of {args.seconds / rounds:.0f} s each in turn "
-          f"({', '.join(f'{r.elapsed:.1f} s {n}' for n, r in readings.items())}), "
-          f"% of one core:")
-    print(f"  {'':14}{'process':>9}{'wineserver':>12}{'together':>10}")
-    together = {}
-    for name, reading in readings.items():
-        together[name] = reading.share(reading.process + reading.server)
-        print(f"  {name:14}{reading.share(reading.process):9.2f}"
-              f"{reading.share(reading.server):12.2f}{together[name]:10.2f}")
+    readings = measure_in_turn(measures, rounds, args.seconds)
+    together = print_cpu_shares("idle", readings, rounds, args.seconds)
     for floor, goal in (("bare floor", ""), ("session floor", " (goal <= 1.2)")):
         print(f"  client / {floor}, process and wineserver together = "
               f"{together['zclient.exe'] / max(together[floor], 1e-9):.2f}{goal}")
+
+
+def waits_cpu(args):
+    rounds = max(1, args.rounds)
+    if args.seconds / rounds > 50:
+        raise SystemExit("a slice must end within the minute of retries: more --rounds")
+    silent = {"reply": None, "silent_login": args.seconds + 60, "steps": [],
+              "max_time": args.seconds + 90}
+    refused = {"terminal": "refuse", "steps": [], "max_time": args.seconds + 90}
+    programs = {"": None}
+    if args.baseline:
+        programs[" (baseline)"] = os.path.abspath(args.baseline)
+    measures = {"idle session": idle_client_slice}
+    for tag, exe in programs.items():
+        measures["reply wait" + tag] = (
+            lambda reading, s, exe=exe: client_slice(reading, s, silent, "no_reply", 1, exe))
+        measures["connect retries" + tag] = (
+            lambda reading, s, exe=exe: client_slice(reading, s, refused, "reply", 1, exe))
+    readings = measure_in_turn(measures, rounds, args.seconds)
+    together = print_cpu_shares("waits before the session", readings, rounds, args.seconds)
+    for name in measures:
+        if name != "idle session":
+            print(f"  {name} / idle session, process and wineserver together = "
+                  f"{together[name] / max(together['idle session'], 1e-9):.2f} (goal <= 1.0)")
 
 
 FLOORS = ("bare floor", "session floor")
@@ -535,6 +591,14 @@ def main():
                       help="measured time of each of the two, in all (default 30)")
     idle.add_argument("--rounds", type=int, default=3,
                       help="slices that each of the two is measured in (default 3)")
+    waits = sub.add_parser("waits-cpu")
+    waits.add_argument("--seconds", type=float, default=30,
+                       help="measured time of each of them, in all (default 30)")
+    waits.add_argument("--rounds", type=int, default=3,
+                       help="slices that each of them is measured in (default 3)")
+    waits.add_argument("--baseline", metavar="EXE",
+                       help="another zclient.exe (say, an earlier build) whose two waits "
+                            "take their turns too")
     trip = sub.add_parser("round-trip")
     trip.add_argument("--blocks", type=int, default=1000)
     trip.add_argument("--samples", help="write every time (ms), in order, to this file")
@@ -554,7 +618,8 @@ def main():
     hold.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     {"idle-cpu": idle_cpu, "key-latency": key_latency, "resources": resources,
-     "round-trip": round_trip, "tick-hold": tick_hold}[args.bench](args)
+     "round-trip": round_trip, "tick-hold": tick_hold,
+     "waits-cpu": waits_cpu}[args.bench](args)
 
 
 if __name__ == "__main__":
