@@ -9,9 +9,14 @@
 #   linked statically like everything else, its tests discovered at test time
 #   (DISCOVERY_MODE PRE_TEST) by running it under Wine through the cross-compiling
 #   emulator; its stdout and stderr are switched to binary mode so that the test list
-#   carries no carriage returns;
+#   carries no carriage returns, and it ends no sooner than every thread it started has
+#   finished starting (see gtest_threads_win32.cpp);
 # - native: sanitizers come from the preset; tests are discovered after the build, and
-#   the test <target>.whole_shuffled runs the whole program once, shuffled.
+#   the test <target>.whole_shuffled runs the whole program once, shuffled;
+# - a parameterised case is registered under the name its suite gives it (NO_PRETTY_VALUES):
+#   CTest would otherwise append the parameter's printed value, for a struct its bytes,
+#   pointers included, which makes names hundreds of characters long, different from one
+#   build to the next, and pads every line of CTest's log to the longest of them.
 # DISPLAY and WINEPREFIX come from the environment (scripts/test sets them).
 # The target exists after the call, so further target_* calls may follow.
 #
@@ -22,7 +27,16 @@
 # programs are still built, and the tests that only read their files still run.
 
 if(WIN32)
-  add_library(zemra_gtest_stdio OBJECT ${CMAKE_CURRENT_LIST_DIR}/gtest_stdio_win32.cpp)
+  add_library(zemra_gtest_stdio OBJECT ${CMAKE_CURRENT_LIST_DIR}/gtest_stdio_win32.cpp
+                                       ${CMAKE_CURRENT_LIST_DIR}/gtest_threads_win32.cpp)
+  # The debug information in the form Wine's debugger reads (it does not read DWARF 5,
+  # the compiler's default): the backtrace of a crash then names functions and lines.
+  add_compile_options(-gdwarf-4)
+  foreach(library gtest gtest_main gmock gmock_main)
+    if(TARGET ${library})
+      target_compile_options(${library} PRIVATE -gdwarf-4)
+    endif()
+  endforeach()
   option(ZEMRA_WINE_TESTS "Register the tests that run this build's programs under Wine" ON)
   if(NOT ZEMRA_WINE_TESTS)
     message(STATUS "Tests under Wine: not registered (ZEMRA_WINE_TESTS=OFF); "
@@ -51,10 +65,11 @@ function(zemra_add_gtest target)
     if(ZEMRA_WINE_TESTS)
       gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120)
+        DISCOVERY_TIMEOUT 120
+        NO_PRETTY_VALUES)
     endif()
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     # The whole program once more, all its tests in one process in a random order
     # (the seed is in the output), under AddressSanitizer's watch for stack frames
     # used after their return: a test that leaves a reference to its frame in global
