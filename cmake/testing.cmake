@@ -29,12 +29,16 @@
 if(WIN32)
   add_library(zemra_gtest_stdio OBJECT ${CMAKE_CURRENT_LIST_DIR}/gtest_stdio_win32.cpp
                                        ${CMAKE_CURRENT_LIST_DIR}/gtest_threads_win32.cpp)
-  # The debug information in the form Wine's debugger reads (it does not read DWARF 5,
-  # the compiler's default): the backtrace of a crash then names functions and lines.
-  add_compile_options(-gdwarf-4)
+  # What Wine's debugger needs for the backtrace of a crash: the debug information in a
+  # form it reads (DWARF 4; it does not read DWARF 5, the compiler's default), for the
+  # names of functions and lines, and a frame pointer in every function, for the chain
+  # of callers (its stack walk over our programs otherwise loses the chain after the
+  # first frame).
+  set(zemra_backtrace_options -gdwarf-4 -fno-omit-frame-pointer)
+  add_compile_options(${zemra_backtrace_options})
   foreach(library gtest gtest_main gmock gmock_main)
     if(TARGET ${library})
-      target_compile_options(${library} PRIVATE -gdwarf-4)
+      target_compile_options(${library} PRIVATE ${zemra_backtrace_options})
     endif()
   endforeach()
   option(ZEMRA_WINE_TESTS "Register the tests that run this build's programs under Wine" ON)
