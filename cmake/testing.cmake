@@ -10,9 +10,14 @@
 #   linked statically like everything else, its tests discovered at test time
 #   (DISCOVERY_MODE PRE_TEST) by running it under Wine through the cross-compiling
 #   emulator; its stdout and stderr are switched to binary mode so that the test list
-#   carries no carriage returns;
+#   carries no carriage returns, and it ends no sooner than every thread it started has
+#   finished starting (see gtest_threads_win32.cpp);
 # - native: sanitizers come from the preset; tests are discovered after the build, and
-#   the test <target>.whole_shuffled runs the whole program once, shuffled.
+#   the test <target>.whole_shuffled runs the whole program once, shuffled;
+# - a parameterised case is registered under the name its suite gives it (NO_PRETTY_VALUES):
+#   CTest would otherwise append the parameter's printed value, for a struct its bytes,
+#   pointers included, which makes names hundreds of characters long, different from one
+#   build to the next, and pads every line of CTest's log to the longest of them.
 # DISPLAY and WINEPREFIX come from the environment (scripts/test sets them).
 # The target exists after the call, so further target_* calls may follow.
 #
@@ -23,7 +28,20 @@
 # programs are still built, and the tests that only read their files still run.
 
 if(WIN32)
-  add_library(zemra_gtest_stdio OBJECT ${CMAKE_CURRENT_LIST_DIR}/gtest_stdio_win32.cpp)
+  add_library(zemra_gtest_stdio OBJECT ${CMAKE_CURRENT_LIST_DIR}/gtest_stdio_win32.cpp
+                                       ${CMAKE_CURRENT_LIST_DIR}/gtest_threads_win32.cpp)
+  # What Wine's debugger needs for the backtrace of a crash: the debug information in a
+  # form it reads (DWARF 4; it does not read DWARF 5, the compiler's default), for the
+  # names of functions and lines, and a frame pointer in every function, for the chain
+  # of callers (its stack walk over our programs otherwise loses the chain after the
+  # first frame).
+  set(zemra_backtrace_options -gdwarf-4 -fno-omit-frame-pointer)
+  add_compile_options(${zemra_backtrace_options})
+  foreach(library gtest gtest_main gmock gmock_main)
+    if(TARGET ${library})
+      target_compile_options(${library} PRIVATE ${zemra_backtrace_options})
+    endif()
+  endforeach()
   option(ZEMRA_WINE_TESTS "Register the tests that run this build's programs under Wine" ON)
   if(NOT ZEMRA_WINE_TESTS)
     message(STATUS "Tests under Wine: not registered (ZEMRA_WINE_TESTS=OFF); "
@@ -53,10 +71,12 @@ function(zemra_add_gtest target)
       gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
+        NO_PRETTY_VALUES
         PROPERTIES ${ARG_PROPERTIES})
     endif()
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES ${ARG_PROPERTIES})
     # The whole program once more, all its tests in one process in a random order
     # (the seed is in the output), under AddressSanitizer's watch for stack frames
     # used after their return: a test that leaves a reference to its frame in global

@@ -31,7 +31,10 @@
 #   zemra_configure_args P   the CMake options scripts/test configures preset P with
 #   zemra_run_ctest WHAT ARGS...  one CTest run, its counts added to ZEMRA_PASSED and
 #                            ZEMRA_FAILED, ZEMRA_STATUS set to 1 when it failed or broke
-#                            (its log goes to ZEMRA_LOG_DIR)
+#                            (its log goes to ZEMRA_LOG_DIR); each failed test is noted
+#                            with the place of its output (zemra_note_failure)
+#   zemra_note_failure TEXT  notes one failure, and where its output is, for the list
+#   zemra_list_failures      prints the failures noted, one a line, after a heading
 #   zemra_run_emulated_programs BUILD JOBS  the 32-bit build's test programs, emulated,
 #                            their counts added as zemra_run_ctest adds them
 #   zemra_log MSG            prints "[script] MSG" on stderr
@@ -334,6 +337,27 @@ zemra_configure_args() {
 ZEMRA_PASSED=${ZEMRA_PASSED:-0}
 ZEMRA_FAILED=${ZEMRA_FAILED:-0}
 ZEMRA_STATUS=${ZEMRA_STATUS:-0}
+ZEMRA_FAILURES=()
+
+zemra_note_failure() { ZEMRA_FAILURES+=("$1"); }
+
+zemra_list_failures() {
+  ((${#ZEMRA_FAILURES[@]})) || return 0
+  echo "failed (${#ZEMRA_FAILURES[@]}), each with where its output is:"
+  printf '  %s\n' "${ZEMRA_FAILURES[@]}"
+}
+
+# The failed tests of a CTest log (its "The following tests FAILED:" lines, such as
+# "  575 - Suite.Name (SEGFAULT)"), each noted with the line of the log where its result
+# stands: CTest writes a failed test's output right after it (outputOnFailure).
+zemra_note_ctest_failures() {
+  local what=$1 log=$2 number name why at
+  while read -r number name why; do
+    at=$(grep -n -m1 -E "Test +#$number: " "$log" | cut -d: -f1 || true)
+    zemra_note_failure "$what: $name $why: $log${at:+:$at}"
+  done < <(sed -n '/^The following tests FAILED:/,/^[^[:space:]]/p' "$log" |
+    sed -nE 's/^[[:space:]]+([0-9]+) - (.*) (\([^)]*\))$/\1 \2 \3/p')
+}
 
 # One CTest run; adds its counts to the totals. A run that ends without its closing line
 # (and did not just find no test) broke, which fails the whole run.
@@ -354,10 +378,12 @@ zemra_run_ctest() {
     n_total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$summary")
     ZEMRA_PASSED=$((ZEMRA_PASSED + n_total - n_failed))
     ZEMRA_FAILED=$((ZEMRA_FAILED + n_failed))
+    ((n_failed == 0)) || zemra_note_ctest_failures "$what" "$log"
   elif grep -q 'No tests were found' "$log"; then
     zemra_log "the $what run found no test"
   else
     zemra_log "the $what run ended without its summary"
+    zemra_note_failure "$what: the CTest run ended without its summary: $log"
     ZEMRA_STATUS=1
   fi
 }
@@ -400,8 +426,14 @@ zemra_run_emulated_programs() {
   ((rc == 0)) || ZEMRA_STATUS=1
   summary=$(grep -E '^programs=[0-9]+ passed=[0-9]+ failed=[0-9]+ skipped=[0-9]+$' "$log.out" |
     tail -1 || true)
+  # A failed program's line: "NAME: P passed, F failed ... (output: LOG)".
+  local line
+  while read -r line; do
+    zemra_note_failure "emulated 32-bit programs: $line"
+  done < <(grep -E '^[^ ]+: [0-9]+ passed, [1-9][0-9]* failed' "$log.out" || true)
   if [[ -z $summary ]]; then
     zemra_log "the emulated 32-bit programs ended without their summary"
+    zemra_note_failure "emulated 32-bit programs: the run ended without its summary: $log.out"
     ZEMRA_STATUS=1
     return 0
   fi
