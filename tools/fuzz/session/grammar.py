@@ -36,6 +36,7 @@ from dataclasses import dataclass, field
 from typing import List, Optional
 
 import learning
+import models
 import templates
 import values
 import wire
@@ -75,7 +76,11 @@ DEVICE_NAME = re.compile(r'(?i)^"(CON|NUL|PRN|AUX|COM\d|LPT\d)"$')
 # Arguments held within bounds, and why: the function waits as long as it is told.
 BOUNDED = {
     "TONE": {2: ["0", "1", "9", "18", "0.5", "(0/0)", "NIL"]},  # ticks of 1/18.2 s
-    "INKEY": {1: ["0.1", "0.3", "0", "NIL", "(0/0)", "(-1)", "0.05"]},  # seconds, 0: forever
+    # Seconds (0: forever), and an event mask that the fuzzer's keys and clicks can
+    # satisfy: keys, one of the three buttons, the wheel, moves (never 0, which nothing
+    # passes).
+    "INKEY": {1: ["0.1", "0.3", "0", "NIL", "(0/0)", "(-1)", "0.05"],
+              2: ["NIL", "128", "255", "(-1)", "2", "4", "8", "16", "32", "64", "1", "130"]},
     # Pasting makes every character a key and a key line (about 0.1 ms each): the
     # clipboard holds at most what a block's time allows.
     "WVT_SETCLIPBOARD": {1: ['""', '"a"', '"%s%s%n%x"', "SPACE(300)", 'REPLICATE("ab", 5000)',
@@ -141,6 +146,17 @@ NOT_IN_CALLBACKS = {"TRMRECEIVESERVER", "WVT_TIMER", "WVT_PROCESSMESSAGES", "INS
 RECEIVE = "TRMRECEIVESERVER"  # the client's receive handler, which runs the blocks
 ECHO_BASE = -1000000   # echo key codes: ECHO_BASE - block sequence number
 PROBE_BASE = -500000000  # probe key codes: PROBE_BASE - 2 * probe number (- 1: true)
+# Key codes of a screen region's check, n its number: the screen's bounds
+# (SIZE_BASE - n % 100 * 100000 - (MAXROW() * 1000 + MAXCOL()), or that minus 99999
+# while the clock is on) and the checksum of the region's cells
+# (SUM_BASE - n % 100 * 1000000 - checksum).
+SIZE_BASE = -600000000
+SUM_BASE = -1000000000
+SKIPPED = 99999
+PURE_SHARE = 0.2  # blocks that carry calls of pure functions and their expected values
+# A BREAK ends the evaluation of its code command: what the command assigns after it
+# never runs.
+BREAK_CALL = re.compile(r"(?<![A-Z0-9_])BREAK\(")
 
 
 @dataclass
@@ -163,6 +179,7 @@ class Probe:
     code_true: int
     must_not: bool        # the condition must stay false
     what: str
+    pure: bool = False    # a pure call compared with the fuzzer's model of it
 
 
 @dataclass
@@ -179,6 +196,9 @@ class Block:
     cut_short: bool = False
     assigned: List[tuple] = field(default_factory=list)  # (pool key, variable)
     planned_end: bool = False   # one of the blocks of a session's planned end
+    # (check number, models.Region) of each screen region whose cells the block reads
+    # back right after restoring them
+    screens: List[tuple] = field(default_factory=list)
 
     def names(self):
         return {call.name for call in self.calls}
@@ -277,6 +297,7 @@ class Grammar:
         self.pools = {}      # pool key -> variables a block that ran has assigned
         self.next_index = {}
         self.probe_number = 0
+        self.screen_checks = 0
         self.seq = 0
         self.current = None  # the block being written
         self.called_back = set()  # functions put into callbacks or given by name
@@ -641,15 +662,63 @@ class Grammar:
     def blk(self, block):
         rng = self.rng
         prelude = []
-        expressions = []
+        expressions = []  # (text, what it assigns)
+
+        def written(make):
+            assigned = len(block.assigned)
+            text = make()
+            expressions.append((text, block.assigned[assigned:]))
+            del block.assigned[assigned:]
+
         if "WVT_CREATEDIALOGDYNAMIC" in self.functions and rng.random() < 0.04:
-            expressions.append(self._template_probe(block))
+            written(lambda: self._template_probe(block))
         for _ in range(rng.choice([1, 1, 2, 2, 3, 4])):
-            expressions.append(self._expression(block, prelude))
-        for assignment, pooled in prelude:
-            block.assigned.append(pooled)
-        text = ", ".join([assignment for assignment, _ in prelude] + expressions)
-        return wire.command("BLK", _framed(text.encode("latin-1")))
+            written(lambda: self._expression(block, prelude))
+        # The parts in the order they run: a BREAK ends the command, and what the
+        # command assigns from there on is not there for later blocks.
+        parts = [(assignment, [pooled]) for assignment, pooled in prelude] + expressions
+        for text, pooled in parts:
+            if BREAK_CALL.search(text):
+                break
+            block.assigned.extend(pooled)
+        return wire.command("BLK", _framed(", ".join(text for text, _ in parts).encode("latin-1")))
+
+    def _screen_check(self, block, command):
+        """For a screen region command: the code command that reads its cells back,
+        or None (another command, a region the client refuses, or one that restores
+        no cell)."""
+        taken = models.commands_of(command)
+        if len(taken) != 1 or taken[0][0] != b"SCR":
+            return None
+        region = models.decode_region(taken[0][1])
+        if region is None or len(region.cells) < 2:
+            return None
+        self.screen_checks += 1
+        number = self.screen_checks
+        block.screens.append((number, region))
+        size = SIZE_BASE - number % 100 * 100000
+        text = models.screen_check_code(number, region, size, size - SKIPPED,
+                                        SUM_BASE - number % 100 * 1000000)
+        return wire.command("BLK", text)
+
+    def pure_block(self, block):
+        """A code command of calls of pure functions with literal arguments, each
+        compared with the value the fuzzer's model gives: a probe whose key line says
+        whether the two differ."""
+        texts = []
+        for _ in range(self.rng.choice([1, 2, 3])):
+            case = models.pure_case(self.rng, self.functions)
+            if case is None:
+                break
+            expression, expected = case
+            self.probe_number += 1
+            code_false = PROBE_BASE - 2 * self.probe_number
+            block.probes.append(Probe(code_false, code_false - 1, must_not=True,
+                                      what=f"{expression} answered other than "
+                                           f"{models.literal(expected)}", pure=True))
+            texts.append(f"WVT_KEY(IIF({expression} == {models.literal(expected)}, "
+                         f"{code_false}, {code_false - 1}))")
+        return wire.command("BLK", ", ".join(texts) or "NIL")
 
     def fuzz_block(self, quick=False):
         """The next block of the session, ended by its echo. A quick block calls no
@@ -660,9 +729,9 @@ class Grammar:
             if not ((quick or block.cut_short) and block.waits_for_person):
                 return block
             self.seq -= 1
-        return self._echo_only()
+        return self.echo_only()
 
-    def _echo_only(self):
+    def echo_only(self):
         self.seq += 1
         block = Block(self.seq, b"", echo=ECHO_BASE - self.seq)
         block.data = wire.command("BLK", f"WVT_KEY({block.echo})") + wire.MARKER
@@ -680,6 +749,11 @@ class Grammar:
             else:
                 commands.append(other_command(rng))
                 block.cut_short |= commands[-1].startswith(b"< >")
+                check = self._screen_check(block, commands[-1])
+                if check:
+                    commands.append(check)
+        if rng.random() < PURE_SHARE:
+            commands.append(self.pure_block(block))
         restore = ""
         if self.hiding and rng.random() < 0.01:
             text, _ = self.call(depth=2, name=rng.choice(self.hiding), allow_bad=False)
