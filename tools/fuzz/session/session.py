@@ -17,6 +17,7 @@ import tempfile
 import threading
 import time
 
+import grammar
 import models
 import oracles
 import zemra_e2e
@@ -209,6 +210,7 @@ class Session:
         self.log = log
         self.codes = {}  # key code -> when its line came
         self.lines = []  # the key codes of the lines, in the order they came
+        self.file_dialog_called = False
         self.checked = {"screens": 0, "screens skipped": 0, "keys": 0, "keys skipped": 0,
                         "pure calls": 0}
         self._lock = threading.Lock()
@@ -306,10 +308,13 @@ class Session:
     def type_keys(self, keys):
         """Types the keys into the console one at a time (nothing waits for them: the
         client's key timer takes them); their key lines must come, in order, and no
-        other. Only while the console is the program's one window: with a dialog up,
-        where the keyboard focus and the platform's key state go between windows is
-        the platform's business."""
-        if any(w != self.console and w not in self.foreign for w in X.windows()):
+        other. Only while the console is the program's one window (with a dialog up,
+        where the keyboard focus goes is the platform's business), and not after a
+        block called a file dialog in the session: the platform's file dialog can
+        leave its key state with Alt held (every letter typed from then on comes as
+        an Alt one), whatever the client does."""
+        if self.file_dialog_called or any(w != self.console and w not in self.foreign
+                                          for w in X.windows()):
             self.checked["keys skipped"] += len(keys)
             return
         # Alt is pressed and released with Shift first: a window closed while Alt
@@ -411,6 +416,7 @@ class Session:
         for block in blocks:
             # A block that may have set the error level gives the exit code its value.
             self.exit_code_set |= "ERRORLEVEL" in block.names()
+            self.file_dialog_called |= bool(block.names() & grammar.FILE_DIALOGS)
             if self._wait_echo(block, required and not block.cut_short, oversized):
                 ran.append(block)
                 self.blocks_run += 1
