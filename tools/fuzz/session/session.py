@@ -17,7 +17,6 @@ import tempfile
 import threading
 import time
 
-import grammar
 import models
 import oracles
 import zemra_e2e
@@ -38,6 +37,7 @@ F11 = -40                  # the key code of F11, the measuring hooks' key
 KEYS_WAIT = 5.0            # seconds the key lines of typed keys may take
 KEYS_SETTLE = 0.3          # and the wait after them for lines that must not come
 KEY_GAP = 0.1              # seconds after a key that queues none
+ALT_PROBE, ALT_HELD = "z", 300  # a key typed first, and its code when Alt is held
 READING = re.compile(r"bench-resources ((?:\w+=\d+ ?)+)")
 # Windows of Wine's debugger, which a crash of the program brings up (unless the
 # prefix turned its crash dialog off, as run.sh does).
@@ -210,7 +210,6 @@ class Session:
         self.log = log
         self.codes = {}  # key code -> when its line came
         self.lines = []  # the key codes of the lines, in the order they came
-        self.file_dialog_called = False
         self.checked = {"screens": 0, "screens skipped": 0, "keys": 0, "keys skipped": 0,
                         "pure calls": 0}
         self._lock = threading.Lock()
@@ -309,12 +308,11 @@ class Session:
         """Types the keys into the console one at a time (nothing waits for them: the
         client's key timer takes them); their key lines must come, in order, and no
         other. Only while the console is the program's one window (with a dialog up,
-        where the keyboard focus goes is the platform's business), and not after a
-        block called a file dialog in the session: the platform's file dialog can
-        leave its key state with Alt held (every letter typed from then on comes as
-        an Alt one), whatever the client does."""
-        if self.file_dialog_called or any(w != self.console and w not in self.foreign
-                                          for w in X.windows()):
+        where the keyboard focus goes is the platform's business), and while the
+        platform's key state has no Alt held: its file dialog can leave it so (every
+        letter typed from then on comes as an Alt one), whatever the client does. A
+        "z" typed first tells: its line is 122, or 300 with Alt held."""
+        if any(w != self.console and w not in self.foreign for w in X.windows()):
             self.checked["keys skipped"] += len(keys)
             return
         # Alt is pressed and released with Shift first: a window closed while Alt
@@ -326,6 +324,7 @@ class Session:
         time.sleep(KEYS_SETTLE)
         with self._lock:
             start = len(self.lines)
+        keys = [ALT_PROBE] + list(keys)
         for key in keys:
             with self._lock:
                 before = len(oracles.key_codes(self.lines[start:]))
@@ -338,11 +337,14 @@ class Session:
                     if len(oracles.key_codes(self.lines[start:])) >= wanted and wanted > before:
                         break
                 time.sleep(0.01)
+            if key == ALT_PROBE and oracles.key_codes(self.lines[start:])[:1] == [ALT_HELD]:
+                self.checked["keys skipped"] += len(keys) - 1
+                return
         time.sleep(KEYS_SETTLE)
         with self._lock:
             got = oracles.key_codes(self.lines[start:])
         oracles.judge_keys(keys, got)
-        self.checked["keys"] += len(keys)
+        self.checked["keys"] += len(keys) - 1
 
     def output(self):
         try:
@@ -416,7 +418,6 @@ class Session:
         for block in blocks:
             # A block that may have set the error level gives the exit code its value.
             self.exit_code_set |= "ERRORLEVEL" in block.names()
-            self.file_dialog_called |= bool(block.names() & grammar.FILE_DIALOGS)
             if self._wait_echo(block, required and not block.cut_short, oversized):
                 ran.append(block)
                 self.blocks_run += 1
