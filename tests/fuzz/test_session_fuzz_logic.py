@@ -50,6 +50,7 @@ LISTING = "\n".join([
     "NUMS\tm\t(int, number?) -> int",
     "INKEY\tm\t(number?, int?) -> key",
     "BREAK\truntime\t(any?) -> noreturn",
+    "WVT_DIALOGBOX\tm\t(callback|block) -> int",
 ])
 
 
@@ -349,6 +350,15 @@ class Calls(unittest.TestCase):
             if cut and " := " in text[cut.start():]:
                 seen_after += 1
         self.assertGreater(seen_after, 3)  # the case came up
+
+    def test_a_modal_dialog_gets_a_procedure_that_claims_no_message(self):
+        answers = {arguments(text)[0] for text, _ in self.calls("WVT_DIALOGBOX", 400)}
+        self.assertIn('"ON2"', answers)  # answers NIL
+        for claiming in ('"ON4"', '"NUMS"', "{|h, m, w, l| 1}", "{|h, m, w, l| .T.}",
+                         "{|h, m, w, l| h}"):
+            self.assertNotIn(claiming, answers)
+        self.assertIn('"ON4"', {(arguments(text) or [""])[0]
+                                for text, _ in self.calls("OPENDLG", 400)})
 
     def test_a_key_read_waits_for_events_that_keys_or_clicks_make(self):
         masks = {arguments(text)[1] for text, _ in self.calls("INKEY", 400)

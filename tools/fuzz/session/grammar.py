@@ -60,6 +60,10 @@ EXCLUDED = {
 WAITS_FOR_A_PERSON = {"INKEY", "ALERT", "GETFORM", "WVT_CREATEDIALOGMODAL", "WVT_DIALOGBOX",
                       "WVT_GETOPENFILENAME", "WVT_GETSAVEFILENAME", "WVT__GETOPENFILENAME",
                       "WVT__GETSAVEFILENAME", "WVT_CREATEDIALOG"}
+# Modal dialogs: a procedure of one that claims every message (answers it nonzero)
+# takes no key, no close and no click; its owner, the console, is disabled, so nobody
+# can end the wait. Their procedures answer 0 (or NIL).
+MODAL_DIALOGS = {"WVT_DIALOGBOX", "WVT_CREATEDIALOGMODAL"}
 # Functions that put keys into the type-ahead buffer, where an alert reads them too.
 TYPES_AHEAD = {"KEYBOARD", "__KEYBOARD", "WVT_KEYBOARD", "WVT_PASTEFROMCLIPBOARD"}
 # Functions that hide, minimise or move away the console: an alert in a console that
@@ -226,6 +230,12 @@ def takes_four_numbers(function):
                for p in params[:4]) and all(p.optional for p in params[4:])
 
 
+def _answers_nothing(function):
+    """Whether a function answers NIL (a dialog procedure's answer 0) whatever it gets."""
+    result = function.signature.result
+    return result is None or result.bases() <= {"nil"}
+
+
 def pool_key(alt):
     return str(alt)
 
@@ -301,6 +311,7 @@ class Grammar:
         self.seq = 0
         self.current = None  # the block being written
         self.called_back = set()  # functions put into callbacks or given by name
+        self.calling = None  # the function whose arguments are being written
 
     def start_block(self):
         """The first block of a session: the helper variables, and its echo."""
@@ -466,12 +477,14 @@ class Grammar:
             # A handle no call has made yet, a value out of range: not in a callback.
             if self.current is not None:
                 del self.current.calls[made:]
-        return "{|h, m, w, l| " + self.rng.choice(["0", "1", "NIL", ".T.", "h"]) + "}"
+        answers = ["0", "NIL"] if self.calling in MODAL_DIALOGS else ["0", "1", "NIL", ".T.", "h"]
+        return "{|h, m, w, l| " + self.rng.choice(answers) + "}"
 
     def _procedure_name(self):
         """The name of a function that a dialog may call as its procedure, with the
         dialog's handle, message and parameters as its numbers."""
-        names = [n for n in self.callbacks if self.known.callback_safe(n)]
+        names = [n for n in self.callbacks if self.known.callback_safe(n)
+                 and (self.calling not in MODAL_DIALOGS or _answers_nothing(self.functions[n]))]
         name = self.rng.choice(names) if names else ""
         self.called_back.add(name)
         return name
@@ -508,6 +521,7 @@ class Grammar:
         name = name or self.pick_function()
         signature = self.functions[name].signature
         nested_from = len(self.current.calls) if self.current is not None else 0
+        outer_calling, self.calling = self.calling, name
         if safe:
             self.called_back.add(name)
         outer_out_of_range, self.out_of_range = self.out_of_range, False
@@ -555,6 +569,7 @@ class Grammar:
             calls.append(record)
             if name in TYPES_AHEAD:
                 self.current.typed_ahead += text + " "
+        self.calling = outer_calling
         return text, record
 
     def _argument(self, name, position, param, depth, prelude, safe, explore=False):
