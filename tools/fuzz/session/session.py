@@ -211,7 +211,7 @@ class Session:
         self.codes = {}  # key code -> when its line came
         self.lines = []  # the key codes of the lines, in the order they came
         self.checked = {"screens": 0, "screens skipped": 0, "keys": 0, "keys skipped": 0,
-                        "pure calls": 0}
+                        "keys not reached": 0, "pure calls": 0}
         self._lock = threading.Lock()
         self._listen = []
         self.sock = None
@@ -311,7 +311,8 @@ class Session:
         where the keyboard focus goes is the platform's business), and while the
         platform's key state has no Alt held: its file dialog can leave it so (every
         letter typed from then on comes as an Alt one), whatever the client does. A
-        "z" typed first tells: its line is 122, or 300 with Alt held."""
+        "z" typed first tells: its line is 122, or 300 with Alt held, or none where
+        the keys reach no window of the program."""
         if any(w != self.console and w not in self.foreign for w in X.windows()):
             self.checked["keys skipped"] += len(keys)
             return
@@ -337,9 +338,16 @@ class Session:
                     if len(oracles.key_codes(self.lines[start:])) >= wanted and wanted > before:
                         break
                 time.sleep(0.01)
-            if key == ALT_PROBE and oracles.key_codes(self.lines[start:])[:1] == [ALT_HELD]:
-                self.checked["keys skipped"] += len(keys) - 1
-                return
+            if key == ALT_PROBE:
+                with self._lock:
+                    probe = oracles.key_codes(self.lines[start:])[:1]
+                if probe == [ALT_HELD] or not probe:
+                    # Alt is held, or the keys reach no window of the program (the
+                    # console minimised, moved off the screen, or its keyboard focus
+                    # gone astray): what the platform and the blocks made, not the
+                    # client's translation.
+                    self.checked["keys skipped" if probe else "keys not reached"] += len(keys) - 1
+                    return
         time.sleep(KEYS_SETTLE)
         with self._lock:
             got = oracles.key_codes(self.lines[start:])

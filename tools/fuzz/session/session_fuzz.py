@@ -190,10 +190,10 @@ class Run:
         self.blocks = self.readings = 0
         self.shapes = {}
         # What the oracles of the client's answers checked: screen regions (and those
-        # skipped while the clock was on), typed keys (and those not typed while a
-        # dialog was up), pure calls.
+        # skipped while the clock was on), typed keys (and those not judged while a
+        # dialog was up or Alt held, and those that reached no window), pure calls.
         self.checked = {"screens": 0, "screens skipped": 0, "keys": 0, "keys skipped": 0,
-                        "pure calls": 0}
+                        "keys not reached": 0, "pure calls": 0}
 
     def count_item(self, item):
         self.shapes[item.shape] = self.shapes.get(item.shape, 0) + 1
