@@ -200,7 +200,7 @@ def _key_rows():
              ("alt+z", 300), ("alt+m", 306), ("alt+BackSpace", 270)]
     # Keys that queue nothing (Alt alone left out: where the console passes key-downs
     # on to the system, its release opens the window menu).
-    rows += [("Shift_L", ()), ("Control_L", ()), ("alt+Shift_L", ()), ("Scroll_Lock", ())]
+    rows += [("Shift_L", ()), ("Control_L", ()), ("Scroll_Lock", ())]
     return [(key, codes if isinstance(codes, tuple) else (codes,)) for key, codes in rows]
 
 

@@ -316,13 +316,7 @@ class Session:
         if any(w != self.console and w not in self.foreign for w in X.windows()):
             self.checked["keys skipped"] += len(keys)
             return
-        # Alt is pressed and released with Shift first: a window closed while Alt
-        # was down (an answer's Alt+F4) leaves the platform's key state with it held.
-        # Neither queues a key (and Shift keeps a release of Alt alone from opening
-        # the window menu where key-downs go on to the system); the lines of the last
-        # answers' keys come meanwhile.
-        X.keys(self.console, "alt+Shift_L")
-        time.sleep(KEYS_SETTLE)
+        time.sleep(KEYS_SETTLE)  # the lines of the last answers' keys come meanwhile
         with self._lock:
             start = len(self.lines)
         keys = [ALT_PROBE] + list(keys)
