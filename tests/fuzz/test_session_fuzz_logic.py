@@ -1,7 +1,8 @@
 """The session fuzzer's own logic (tools/fuzz/session), without Wine: signatures read
 from the lister's lines, calls built from them, the oracles' judgement of recorded
-ends, readings and probes, the transport's shapes, and the platform's reading of
-dialog templates."""
+ends, readings and probes, the transport's shapes, the platform's reading of dialog
+templates, and the models of what the client must answer (screen regions, key lines,
+pure functions) with their oracles."""
 
 import os
 import random
@@ -9,6 +10,7 @@ import re
 import struct
 import sys
 import unittest
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -17,7 +19,9 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "termserver"))
 
 import grammar  # noqa: E402
 import learning  # noqa: E402
+import models  # noqa: E402
 import oracles  # noqa: E402
+import session_fuzz  # noqa: E402
 import signatures  # noqa: E402
 import templates  # noqa: E402
 import transport  # noqa: E402
@@ -44,7 +48,9 @@ LISTING = "\n".join([
     "USETEXTS\tm\t(array<text>) -> nil",
     "RUNS\tm\t(callback|block) -> int",
     "NUMS\tm\t(int, number?) -> int",
-    "INKEY\tm\t(number?) -> key",
+    "INKEY\tm\t(number?, int?) -> key",
+    "BREAK\truntime\t(any?) -> noreturn",
+    "WVT_DIALOGBOX\tm\t(callback|block) -> int",
 ])
 
 
@@ -330,6 +336,38 @@ class Calls(unittest.TestCase):
             self.assertFalse(quick.waits_for_person)
 
 
+    def test_what_a_command_assigns_after_a_break_feeds_no_pool(self):
+        self.gram.weights[self.gram.names.index("BREAK")] = 30
+        seen_after = 0
+        for _ in range(400):
+            block = grammar.Block(1, b"")
+            self.gram.current = block
+            text = self.gram.blk(block).decode("latin-1")
+            self.gram.current = None
+            cut = re.search(r"(?<![A-Z0-9_])BREAK\(", text)
+            for _, variable in block.assigned:
+                self.assertTrue(cut is None or text.index(variable + " :=") < cut.start(), text)
+            if cut and " := " in text[cut.start():]:
+                seen_after += 1
+        self.assertGreater(seen_after, 3)  # the case came up
+
+    def test_a_modal_dialog_gets_a_procedure_that_claims_no_message(self):
+        answers = {arguments(text)[0] for text, _ in self.calls("WVT_DIALOGBOX", 400)}
+        self.assertIn('"ON2"', answers)  # answers NIL
+        for claiming in ('"ON4"', '"NUMS"', "{|h, m, w, l| 1}", "{|h, m, w, l| .T.}",
+                         "{|h, m, w, l| h}"):
+            self.assertNotIn(claiming, answers)
+        self.assertIn('"ON4"', {(arguments(text) or [""])[0]
+                                for text, _ in self.calls("OPENDLG", 400)})
+
+    def test_a_key_read_waits_for_events_that_keys_or_clicks_make(self):
+        masks = {arguments(text)[1] for text, _ in self.calls("INKEY", 400)
+                 if len(arguments(text)) > 1}
+        self.assertLessEqual(masks, set(grammar.BOUNDED["INKEY"][2]))
+        self.assertNotIn("0", masks)
+        self.assertIn("32", masks)  # the middle button alone
+
+
 class Learning(unittest.TestCase):
     def test_what_an_error_ends_teaches(self):
         R = grammar.CallRecord
@@ -536,3 +574,198 @@ class Templates(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def stream(data, **kw):
+    packer = zlib.compressobj(**kw)
+    return packer.compress(data) + packer.flush()
+
+
+def scr(header, chars=b"", attrs=b"", raw=None):
+    data = raw if raw is not None else chars + attrs
+    return header.encode("latin-1") + models.SEPARATOR + data + models.SEPARATOR
+
+
+class ScreenRegions(unittest.TestCase):
+    """The fuzzer's decode of a region and of the cells its restore leaves."""
+
+    def test_decode_and_restore(self):
+        six, ab = stream(b"ABCDEF"), stream(b"\x1f\x2e")
+        cases = [
+            # (payload, screen bounds, restored rectangle, cells read back)
+            ("whole", scr(f"1;2;2;4;{len(six)}", six, stream(b"123456")), (24, 79),
+             (1, 2, 2, 4), b"A1B2C3D4E5F6"),
+            ("short attribute plane, reused", scr(f"0;0;0;5;{len(six)}", six, ab), (24, 79),
+             (0, 0, 0, 5), b"A\x1fB\x2eC\x1fD\x2eE\x1fF\x2e"),
+            ("damaged attribute plane: 32", scr(f"0;0;1;2;{len(six)}", six, b"junk"), (24, 79),
+             (0, 0, 1, 2), b"A B C D E F "),
+            ("attribute plane of no bytes: the characters alone",
+             scr(f"0;0;1;2;{len(six)}", six, stream(b"")), (24, 79), (0, 0, 1, 2), b"ABCDEF"),
+            ("short character plane: its whole cells", scr(f"3;3;4;5;{len(ab)}", ab, six),
+             (24, 79), (3, 3, 4, 5), b"\x1fA\x2eB"),
+            ("clamped to the screen, cells from the buffer's start",
+             scr(f"-4;77;0;99999;{len(six)}", six, six), (24, 79), (0, 77, 0, 79),
+             b"AABBCC"),
+            ("a smaller screen", scr(f"0;0;1;2;{len(six)}", six, six), (0, 1), (0, 0, 0, 1),
+             b"AABB"),
+            ("reversed rows: no cell, no plane inflates", scr(f"2;0;1;2;{len(six)}", six, six),
+             (24, 79), (1, 0, 2, 2), b""),
+            ("more characters than cells", scr(f"0;0;0;1;{len(six)}", six, six), (24, 79),
+             (0, 0, 0, 1), b""),
+            ("numbers as VAL reads them", scr(f" 1;x;1e9;1.9;{len(ab)}z", ab, ab), (24, 79),
+             (1, 0, 1, 1), b"\x1f\x1f\x2e\x2e"),
+            ("plane length past the data", scr("0;0;0;1;99999", ab), (24, 79), (0, 0, 0, 1),
+             b"\x1f \x2e "),
+            ("bytes after a complete stream", scr(f"0;0;0;1;{len(ab) + 3}", ab + b"xyz", ab),
+             (24, 79), (0, 0, 0, 1), b"\x1f\x1f\x2e\x2e"),
+        ]
+        for what, payload, bounds, rect, cells in cases:
+            with self.subTest(what):
+                region = models.decode_region(payload)
+                self.assertEqual(region.restored(*bounds), (rect, cells))
+        for refused in (b"0;0;0;1;3" + models.SEPARATOR, scr("0;0;0;1", ab, ab)):
+            self.assertIsNone(models.decode_region(refused))
+
+    def test_commands_of_a_block(self):
+        block = b"<ID>x</ID><SCR>a</E?>b</E?></SCR><BLK>1</BLK>\r\n<CRS>1;2;3</CRS>"
+        self.assertEqual(models.commands_of(block),
+                         [(b"ID", b"x"), (b"SCR", b"a</E?>b</E?>"), (b"BLK", b"1")])
+        self.assertEqual(models.commands_of(b"< >x</ >"), [])
+
+    def test_a_block_reads_back_each_region_it_restores(self):
+        gram = grammar.Grammar(functions(), random.Random(3))
+        gram.new_session()
+        checked = 0
+        for _ in range(300):
+            block = gram.fuzz_block()
+            commands = models.commands_of(block.data[:-len(b"|/END\\|")])
+            for number, region in block.screens:
+                # The region's check comes right after its region.
+                at = next(i for i, (_, p) in enumerate(commands)
+                          if p.startswith(b"ZQT := MIN(MAX(%d," % region.top)
+                          and b"%d - ZQH" % (grammar.SUM_BASE - number % 100 * 1000000) in p)
+                self.assertEqual(commands[at - 1][0], b"SCR")
+                self.assertEqual(models.decode_region(commands[at - 1][1]).cells, region.cells)
+                checked += 1
+        self.assertGreater(checked, 20)
+
+    def judged(self, lines, region, number=7):
+        block = grammar.Block(4, b"", screens=[(number, region)])
+        return oracles.judge_screens(block, lines)
+
+    def test_the_client_answers_judged(self):
+        region = models.Region(0, 78, 0, 80, b"A1B2C3")
+        size = grammar.SIZE_BASE - 700000
+        total = grammar.SUM_BASE - 7000000
+        right = models.checksum(b"A1B2")  # two columns on a screen of 80
+        self.assertEqual(self.judged([5, size - 24079, total - right, -1000004], region),
+                         (1, 0))
+        self.assertEqual(self.judged([size - 99999, total - 3], region), (0, 1))  # clock on
+        # A region restored one column off, a check that never ran.
+        shifted = models.checksum(b"B2C3")
+        for lines in ([size - 24079, total - shifted], [size - 24079], []):
+            with self.assertRaises(oracles.Finding) as raised:
+                self.judged(lines, region)
+            self.assertEqual(raised.exception.kind, "screen")
+        # The check of another region number is not this one's.
+        with self.assertRaises(oracles.Finding):
+            self.judged([size - 24079, total - right], region, number=8)
+
+    def test_checksum(self):
+        self.assertEqual(models.checksum(b""), 0)
+        self.assertEqual(models.checksum(b"\x01\x02"), 33)
+        self.assertNotEqual(models.checksum(b"AB"), models.checksum(b"BA"))
+        self.assertLess(models.checksum(bytes(range(256)) * 40), models.CHECKSUM_MODULUS)
+
+
+class Keys(unittest.TestCase):
+    def test_key_codes_of_typed_keys(self):
+        cases = [("F1", [28]), ("shift+F1", [-10]), ("ctrl+F12", [-45]), ("alt+F3", [-32]),
+                 ("F10", [-9]), ("shift+F11", [-42]), ("Escape", [27]), ("Return", [13]),
+                 ("ctrl+Return", [10]), ("shift+Tab", [271]), ("ctrl+Tab", [404]),
+                 ("ctrl+shift+Tab", [423]), ("ctrl+a", [1]), ("ctrl+h", [8]),
+                 ("alt+a", [286]), ("alt+1", [376]), ("alt+equal", [387]), ("alt+minus", [45]),
+                 ("alt+KP_Multiply", [311]), ("ctrl+KP_Add", [400, 43]), ("ctrl+Up", [397]),
+                 ("alt+Delete", [419]), ("Prior", [18]), ("shift+BackSpace", [423]),
+                 ("Shift_L", []), ("Scroll_Lock", [])]
+        for key, codes in cases:
+            with self.subTest(key):
+                self.assertEqual(models.key_lines([key]), codes)
+        names = [key for key, _ in models.KEYS]
+        self.assertEqual(len(names), len(set(names)))
+        for left_out in ("alt+c", "F11", "alt+F4", "ctrl+Pause"):  # cancel, hooks, close
+            self.assertNotIn(left_out, names)
+
+    def test_key_lines_judged(self):
+        keys = ["a", "Escape", "Shift_L", "F1"]
+        oracles.judge_keys(keys, [97, 27, 28])
+        for got in ([97, 28], [97, 28, 27], [97, 27, 28, 13], []):
+            with self.subTest(got=got), self.assertRaises(oracles.Finding) as raised:
+                oracles.judge_keys(keys, got)
+            self.assertEqual(raised.exception.kind, "keys")
+        self.assertEqual(oracles.key_codes([5, -1000004, 1001, -40, grammar.SUM_BASE]), [5, -40])
+
+
+class PureFunctions(unittest.TestCase):
+    def test_models(self):
+        cases = [
+            (models.substr("hello", 2, 3), "ell"), (models.substr("hello", 0), "hello"),
+            (models.substr("hello", -3, 2), "ll"), (models.substr("hello", -9, 2), "he"),
+            (models.substr("hello", 6), ""), (models.substr("hello", 2, -1), ""),
+            (models.padc("ab", 5, "*"), "*ab**"),
+            (models.strtran("aXbXcX", "X", "-"), "a-b-c-"),
+            (models.strtran("aXbXcX", "X", "", 2, 1), "aXbcX"),
+            (models.clipper_mod(-7, 3), 2), (models.clipper_mod(7, -3), -2),
+            (models.clipper_mod(6, 3), 0), (models.round_half_away(2.5, 0), 3),
+            (models.round_half_away(-2.5, 0), -3), (models.round_half_away(1250, -2), 1300),
+            (models.round_half_away(-1249, -2), -1200), (models.str_number(42), "        42"),
+            (models.str_number(-5, 3), " -5"), (models.str_number(12345, 3), "***"),
+            (models.str_number(-0.25, 6, 2), " -0.25"), (models.leading_number(b" -12.5x"), -12.5),
+            (models.leading_number(b"x1"), 0), (models.leading_number(b"1e9"), 1),
+            (models.literal(3.0), "3"), (models.literal(-2.5), "-2.5"), (models.literal(True), ".T."),
+            (models.literal("a b"), '"a b"'),
+        ]
+        for got, expected in cases:
+            self.assertEqual(got, expected)
+
+    def test_cases_call_only_what_is_registered(self):
+        rng = random.Random(5)
+        self.assertIsNone(models.pure_case(rng, {"NOSUCH"}))
+        names = {name for name, _ in models.PURE_MAKERS}
+        for _ in range(300):
+            self.assertTrue(models.pure_case(rng, {"SUBSTR", "MOD"})[0].startswith(("SUBSTR(", "MOD(")))
+            expression, expected = models.pure_case(rng, names)
+            self.assertNotIn('"', models.literal(expected)[1:-1])
+            self.assertIn(type(expected), (str, int, float, bool), expression)
+
+    def test_a_block_compares_pure_calls_with_the_model(self):
+        gram = grammar.Grammar(functions(), random.Random(9))
+        gram.new_session()
+        gram.functions.update({"SUBSTR": None, "LEFT": None})
+        probes = [p for _ in range(200) for p in gram.fuzz_block().probes if p.pure]
+        self.assertGreater(len(probes), 10)
+        self.assertTrue(all(p.must_not and "answered other than" in p.what for p in probes))
+        with self.assertRaises(oracles.Finding) as raised:
+            oracles.judge_probe(probes[0], answered_true=True)
+        self.assertEqual(raised.exception.kind, "pure")
+
+
+class Minimiser(unittest.TestCase):
+    def test_a_replay_longer_than_the_budget_still_minimises(self):
+        clock = [0.0]
+        replays = []
+
+        def replay(candidate, exe, out, run):
+            clock[0] += 400  # one replay outlasts the whole budget
+            replays.append(len(candidate))
+            return oracles.Finding("screen", "x") if 37 in candidate else None
+
+        real = session_fuzz.time.monotonic
+        session_fuzz.time.monotonic = lambda: clock[0]
+        try:
+            small = session_fuzz.minimise(list(range(40)), None, None, "screen", 300,
+                                          lambda _: None, replay=replay)
+        finally:
+            session_fuzz.time.monotonic = real
+        self.assertEqual(small, [37])
+        self.assertEqual(replays[:3], [40, 1, 4])  # the whole, then the shortest tails

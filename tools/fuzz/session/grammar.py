@@ -36,6 +36,7 @@ from dataclasses import dataclass, field
 from typing import List, Optional
 
 import learning
+import models
 import templates
 import values
 import wire
@@ -59,6 +60,10 @@ EXCLUDED = {
 WAITS_FOR_A_PERSON = {"INKEY", "ALERT", "GETFORM", "WVT_CREATEDIALOGMODAL", "WVT_DIALOGBOX",
                       "WVT_GETOPENFILENAME", "WVT_GETSAVEFILENAME", "WVT__GETOPENFILENAME",
                       "WVT__GETSAVEFILENAME", "WVT_CREATEDIALOG"}
+# Modal dialogs: a procedure of one that claims every message (answers it nonzero)
+# takes no key, no close and no click; its owner, the console, is disabled, so nobody
+# can end the wait. Their procedures answer 0 (or NIL).
+MODAL_DIALOGS = {"WVT_DIALOGBOX", "WVT_CREATEDIALOGMODAL"}
 # Functions that put keys into the type-ahead buffer, where an alert reads them too.
 TYPES_AHEAD = {"KEYBOARD", "__KEYBOARD", "WVT_KEYBOARD", "WVT_PASTEFROMCLIPBOARD"}
 # Functions that hide, minimise or move away the console: an alert in a console that
@@ -75,7 +80,11 @@ DEVICE_NAME = re.compile(r'(?i)^"(CON|NUL|PRN|AUX|COM\d|LPT\d)"$')
 # Arguments held within bounds, and why: the function waits as long as it is told.
 BOUNDED = {
     "TONE": {2: ["0", "1", "9", "18", "0.5", "(0/0)", "NIL"]},  # ticks of 1/18.2 s
-    "INKEY": {1: ["0.1", "0.3", "0", "NIL", "(0/0)", "(-1)", "0.05"]},  # seconds, 0: forever
+    # Seconds (0: forever), and an event mask that the fuzzer's keys and clicks can
+    # satisfy: keys, one of the three buttons, the wheel, moves (never 0, which nothing
+    # passes).
+    "INKEY": {1: ["0.1", "0.3", "0", "NIL", "(0/0)", "(-1)", "0.05"],
+              2: ["NIL", "128", "255", "(-1)", "2", "4", "8", "16", "32", "64", "1", "130"]},
     # Pasting makes every character a key and a key line (about 0.1 ms each): the
     # clipboard holds at most what a block's time allows.
     "WVT_SETCLIPBOARD": {1: ['""', '"a"', '"%s%s%n%x"', "SPACE(300)", 'REPLICATE("ab", 5000)',
@@ -141,6 +150,17 @@ NOT_IN_CALLBACKS = {"TRMRECEIVESERVER", "WVT_TIMER", "WVT_PROCESSMESSAGES", "INS
 RECEIVE = "TRMRECEIVESERVER"  # the client's receive handler, which runs the blocks
 ECHO_BASE = -1000000   # echo key codes: ECHO_BASE - block sequence number
 PROBE_BASE = -500000000  # probe key codes: PROBE_BASE - 2 * probe number (- 1: true)
+# Key codes of a screen region's check, n its number: the screen's bounds
+# (SIZE_BASE - n % 100 * 100000 - (MAXROW() * 1000 + MAXCOL()), or that minus 99999
+# while the clock is on) and the checksum of the region's cells
+# (SUM_BASE - n % 100 * 1000000 - checksum).
+SIZE_BASE = -600000000
+SUM_BASE = -1000000000
+SKIPPED = 99999
+PURE_SHARE = 0.2  # blocks that carry calls of pure functions and their expected values
+# A BREAK ends the evaluation of its code command: what the command assigns after it
+# never runs.
+BREAK_CALL = re.compile(r"(?<![A-Z0-9_])BREAK\(")
 
 
 @dataclass
@@ -163,6 +183,7 @@ class Probe:
     code_true: int
     must_not: bool        # the condition must stay false
     what: str
+    pure: bool = False    # a pure call compared with the fuzzer's model of it
 
 
 @dataclass
@@ -179,6 +200,9 @@ class Block:
     cut_short: bool = False
     assigned: List[tuple] = field(default_factory=list)  # (pool key, variable)
     planned_end: bool = False   # one of the blocks of a session's planned end
+    # (check number, models.Region) of each screen region whose cells the block reads
+    # back right after restoring them
+    screens: List[tuple] = field(default_factory=list)
 
     def names(self):
         return {call.name for call in self.calls}
@@ -204,6 +228,12 @@ def takes_four_numbers(function):
         params += [params[-1]] * 4
     return all(not p.by_ref and all(a.base in PLAIN_NUMBERS and a.low is None for a in p.kind.alts)
                for p in params[:4]) and all(p.optional for p in params[4:])
+
+
+def _answers_nothing(function):
+    """Whether a function answers NIL (a dialog procedure's answer 0) whatever it gets."""
+    result = function.signature.result
+    return result is None or result.bases() <= {"nil"}
 
 
 def pool_key(alt):
@@ -277,9 +307,11 @@ class Grammar:
         self.pools = {}      # pool key -> variables a block that ran has assigned
         self.next_index = {}
         self.probe_number = 0
+        self.screen_checks = 0
         self.seq = 0
         self.current = None  # the block being written
         self.called_back = set()  # functions put into callbacks or given by name
+        self.calling = None  # the function whose arguments are being written
 
     def start_block(self):
         """The first block of a session: the helper variables, and its echo."""
@@ -445,12 +477,14 @@ class Grammar:
             # A handle no call has made yet, a value out of range: not in a callback.
             if self.current is not None:
                 del self.current.calls[made:]
-        return "{|h, m, w, l| " + self.rng.choice(["0", "1", "NIL", ".T.", "h"]) + "}"
+        answers = ["0", "NIL"] if self.calling in MODAL_DIALOGS else ["0", "1", "NIL", ".T.", "h"]
+        return "{|h, m, w, l| " + self.rng.choice(answers) + "}"
 
     def _procedure_name(self):
         """The name of a function that a dialog may call as its procedure, with the
         dialog's handle, message and parameters as its numbers."""
-        names = [n for n in self.callbacks if self.known.callback_safe(n)]
+        names = [n for n in self.callbacks if self.known.callback_safe(n)
+                 and (self.calling not in MODAL_DIALOGS or _answers_nothing(self.functions[n]))]
         name = self.rng.choice(names) if names else ""
         self.called_back.add(name)
         return name
@@ -487,6 +521,7 @@ class Grammar:
         name = name or self.pick_function()
         signature = self.functions[name].signature
         nested_from = len(self.current.calls) if self.current is not None else 0
+        outer_calling, self.calling = self.calling, name
         if safe:
             self.called_back.add(name)
         outer_out_of_range, self.out_of_range = self.out_of_range, False
@@ -534,6 +569,7 @@ class Grammar:
             calls.append(record)
             if name in TYPES_AHEAD:
                 self.current.typed_ahead += text + " "
+        self.calling = outer_calling
         return text, record
 
     def _argument(self, name, position, param, depth, prelude, safe, explore=False):
@@ -641,15 +677,63 @@ class Grammar:
     def blk(self, block):
         rng = self.rng
         prelude = []
-        expressions = []
+        expressions = []  # (text, what it assigns)
+
+        def written(make):
+            assigned = len(block.assigned)
+            text = make()
+            expressions.append((text, block.assigned[assigned:]))
+            del block.assigned[assigned:]
+
         if "WVT_CREATEDIALOGDYNAMIC" in self.functions and rng.random() < 0.04:
-            expressions.append(self._template_probe(block))
+            written(lambda: self._template_probe(block))
         for _ in range(rng.choice([1, 1, 2, 2, 3, 4])):
-            expressions.append(self._expression(block, prelude))
-        for assignment, pooled in prelude:
-            block.assigned.append(pooled)
-        text = ", ".join([assignment for assignment, _ in prelude] + expressions)
-        return wire.command("BLK", _framed(text.encode("latin-1")))
+            written(lambda: self._expression(block, prelude))
+        # The parts in the order they run: a BREAK ends the command, and what the
+        # command assigns from there on is not there for later blocks.
+        parts = [(assignment, [pooled]) for assignment, pooled in prelude] + expressions
+        for text, pooled in parts:
+            if BREAK_CALL.search(text):
+                break
+            block.assigned.extend(pooled)
+        return wire.command("BLK", _framed(", ".join(text for text, _ in parts).encode("latin-1")))
+
+    def _screen_check(self, block, command):
+        """For a screen region command: the code command that reads its cells back,
+        or None (another command, a region the client refuses, or one that restores
+        no cell)."""
+        taken = models.commands_of(command)
+        if len(taken) != 1 or taken[0][0] != b"SCR":
+            return None
+        region = models.decode_region(taken[0][1])
+        if region is None or len(region.cells) < 2:
+            return None
+        self.screen_checks += 1
+        number = self.screen_checks
+        block.screens.append((number, region))
+        size = SIZE_BASE - number % 100 * 100000
+        text = models.screen_check_code(number, region, size, size - SKIPPED,
+                                        SUM_BASE - number % 100 * 1000000)
+        return wire.command("BLK", text)
+
+    def pure_block(self, block):
+        """A code command of calls of pure functions with literal arguments, each
+        compared with the value the fuzzer's model gives: a probe whose key line says
+        whether the two differ."""
+        texts = []
+        for _ in range(self.rng.choice([1, 2, 3])):
+            case = models.pure_case(self.rng, self.functions)
+            if case is None:
+                break
+            expression, expected = case
+            self.probe_number += 1
+            code_false = PROBE_BASE - 2 * self.probe_number
+            block.probes.append(Probe(code_false, code_false - 1, must_not=True,
+                                      what=f"{expression} answered other than "
+                                           f"{models.literal(expected)}", pure=True))
+            texts.append(f"WVT_KEY(IIF({expression} == {models.literal(expected)}, "
+                         f"{code_false}, {code_false - 1}))")
+        return wire.command("BLK", ", ".join(texts) or "NIL")
 
     def fuzz_block(self, quick=False):
         """The next block of the session, ended by its echo. A quick block calls no
@@ -660,9 +744,9 @@ class Grammar:
             if not ((quick or block.cut_short) and block.waits_for_person):
                 return block
             self.seq -= 1
-        return self._echo_only()
+        return self.echo_only()
 
-    def _echo_only(self):
+    def echo_only(self):
         self.seq += 1
         block = Block(self.seq, b"", echo=ECHO_BASE - self.seq)
         block.data = wire.command("BLK", f"WVT_KEY({block.echo})") + wire.MARKER
@@ -680,6 +764,11 @@ class Grammar:
             else:
                 commands.append(other_command(rng))
                 block.cut_short |= commands[-1].startswith(b"< >")
+                check = self._screen_check(block, commands[-1])
+                if check:
+                    commands.append(check)
+        if rng.random() < PURE_SHARE:
+            commands.append(self.pure_block(block))
         restore = ""
         if self.hiding and rng.random() < 0.01:
             text, _ = self.call(depth=2, name=rng.choice(self.hiding), allow_bad=False)

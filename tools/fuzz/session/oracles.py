@@ -13,11 +13,20 @@ Anything else is a finding. So is, at any time, an internal error ("Unrecoverabl
 error"), a crash or heap damage that Wine reports, a probe whose outcome the block
 must not have, and the growth of a resource within a session beyond what the state
 the blocks may build can hold.
+
+The client's answers are judged against the fuzzer's models (models.py): the cells
+that each screen region leaves on the screen, read back by the block right after
+the region (in a block sent whole); the key line of every key the fuzzer types, in
+order, and no line for a key that queues none; and the value of each pure call a
+block compares with the model's (a probe that must not answer true).
 """
 
 import re
 from dataclasses import dataclass
 from typing import Optional
+
+import grammar
+import models
 
 # What the output must never hold.
 FATAL_OUTPUT = (
@@ -112,7 +121,7 @@ def judge_end(end):
 
 def judge_probe(probe, answered_true):
     if probe.must_not and answered_true:
-        raise Finding("probe", probe.what)
+        raise Finding("pure" if probe.pure else "probe", probe.what)
 
 
 def judge_growth(readings):
@@ -154,3 +163,55 @@ def is_argument_error(error_line):
 def _tail(output):
     lines = [line for line in output.splitlines() if line.strip()]
     return " | ".join(lines[-6:])[-1200:]
+
+
+# -- the client's answers ------------------------------------------------------------
+
+def judge_screens(block, lines):
+    """Judges the screen regions of a block that ran, from the key lines that came
+    before its echo: for each region its check sent the screen's bounds and the
+    checksum of the cells that SAVESCREEN reads over it; both must match what the
+    fuzzer decoded. (regions checked, regions skipped while the clock was on)."""
+    checked = skipped = 0
+    for number, region in block.screens:
+        size_base = grammar.SIZE_BASE - number % 100 * 100000
+        sum_base = grammar.SUM_BASE - number % 100 * 1000000
+        size = _last_in(lines, size_base - grammar.SKIPPED, size_base)
+        got = _last_in(lines, sum_base - models.CHECKSUM_MODULUS + 1, sum_base)
+        if size is None or got is None:
+            raise Finding("screen", f"block {block.seq}: region {number} ran without its "
+                                    f"check's key lines")
+        if size_base - size == grammar.SKIPPED:
+            skipped += 1
+            continue
+        bounds = divmod(size_base - size, 1000)
+        rect, cells = region.restored(*bounds)
+        expected = models.checksum(cells)
+        if sum_base - got != expected:
+            raise Finding("screen", f"block {block.seq}: region {number} "
+                                    f"({region.top}, {region.left}, {region.bottom}, "
+                                    f"{region.right}), restored at {rect} on a screen of "
+                                    f"rows 0..{bounds[0]} and columns 0..{bounds[1]}: "
+                                    f"{len(cells) // 2} cells of checksum {expected}, the "
+                                    f"client's {sum_base - got}")
+        checked += 1
+    return checked, skipped
+
+
+def _last_in(lines, low, high):
+    for code in reversed(lines):
+        if low <= code <= high:
+            return code
+    return None
+
+
+def key_codes(lines):
+    """The key codes among the lines: a key's, not one of the fuzzer's own codes."""
+    return [code for code in lines if -1000 < code < 1000]
+
+
+def judge_keys(keys, got):
+    """The typed keys must have brought their key lines in order, and no other."""
+    expected = models.key_lines(keys)
+    if got != expected:
+        raise Finding("keys", f"typed {' '.join(keys)}: key lines {got}, expected {expected}")

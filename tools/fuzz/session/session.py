@@ -17,6 +17,7 @@ import tempfile
 import threading
 import time
 
+import models
 import oracles
 import zemra_e2e
 
@@ -32,6 +33,11 @@ END_WAIT = 20.0            # seconds the program may take to end after the peer 
 READING_WAIT = 10.0        # seconds a resource reading may take
 CLOSE_BOX_FROM = 12        # answering steps before a close box click, for blocks that wait
 TYPE_AHEAD_MEMORY = 3.5    # seconds typed-ahead keys stay (the client empties it every 3 s)
+F11 = -40                  # the key code of F11, the measuring hooks' key
+KEYS_WAIT = 5.0            # seconds the key lines of typed keys may take
+KEYS_SETTLE = 0.3          # and the wait after them for lines that must not come
+KEY_GAP = 0.1              # seconds after a key that queues none
+ALT_PROBE, ALT_HELD = "z", 300  # a key typed first, and its code when Alt is held
 READING = re.compile(r"bench-resources ((?:\w+=\d+ ?)+)")
 # Windows of Wine's debugger, which a crash of the program brings up (unless the
 # prefix turned its crash dialog off, as run.sh does).
@@ -106,13 +112,13 @@ class X:
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
 
     @staticmethod
-    def _click(window, where):
+    def _click(window, where, button=1):
         result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                 timeout=10)
         geometry = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
         x, y = where(int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]))
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1",
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button),
                         "mousemove", "1279", "1023"],
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
 
@@ -128,10 +134,11 @@ class X:
         X._click(window, lambda x, y, width: (x + width // 3, y + 10))
 
     @staticmethod
-    def click_inside(window):
-        """A left click inside the window, below its title bar: what ends a key read
-        that waits for mouse events only."""
-        X._click(window, lambda x, y, width: (x + width // 2, y + 120))
+    def click_inside(window, button=1):
+        """A click inside the window, below its title bar (1 left, 2 middle, 3 right,
+        4 the wheel; the pointer moves there too): what ends a key read that waits
+        for mouse events only."""
+        X._click(window, lambda x, y, width: (x + width // 2, y + 120), button)
 
 
 class Listener:
@@ -202,6 +209,9 @@ class Session:
         self.out = out
         self.log = log
         self.codes = {}  # key code -> when its line came
+        self.lines = []  # the key codes of the lines, in the order they came
+        self.checked = {"screens": 0, "screens skipped": 0, "keys": 0, "keys skipped": 0,
+                        "keys not reached": 0, "pure calls": 0}
         self._lock = threading.Lock()
         self._listen = []
         self.sock = None
@@ -283,10 +293,60 @@ class Session:
                     continue
                 with self._lock:
                     self.codes.setdefault(code, time.monotonic())
+                    self.lines.append(code)
 
     def seen(self, code):
         with self._lock:
             return code in self.codes
+
+    def lines_before(self, code):
+        """The key codes that came before the first line of `code`."""
+        with self._lock:
+            return self.lines[:self.lines.index(code)] if code in self.codes else list(self.lines)
+
+    def type_keys(self, keys):
+        """Types the keys into the console one at a time (nothing waits for them: the
+        client's key timer takes them); their key lines must come, in order, and no
+        other. Only while the console is the program's one window (with a dialog up,
+        where the keyboard focus goes is the platform's business), and while the
+        platform's key state has no Alt held: its file dialog can leave it so (every
+        letter typed from then on comes as an Alt one), whatever the client does. A
+        "z" typed first tells: its line is 122, or 300 with Alt held, or none where
+        the keys reach no window of the program."""
+        if any(w != self.console and w not in self.foreign for w in X.windows()):
+            self.checked["keys skipped"] += len(keys)
+            return
+        time.sleep(KEYS_SETTLE)  # the lines of the last answers' keys come meanwhile
+        with self._lock:
+            start = len(self.lines)
+        keys = [ALT_PROBE] + list(keys)
+        for key in keys:
+            with self._lock:
+                before = len(oracles.key_codes(self.lines[start:]))
+            X.keys(self.console, key)
+            wanted = before + len(models.key_lines([key]))
+            deadline = time.monotonic() + (KEYS_WAIT if wanted > before else KEY_GAP)
+            while time.monotonic() < deadline:
+                self._check_end(None)
+                with self._lock:
+                    if len(oracles.key_codes(self.lines[start:])) >= wanted and wanted > before:
+                        break
+                time.sleep(0.01)
+            if key == ALT_PROBE:
+                with self._lock:
+                    probe = oracles.key_codes(self.lines[start:])[:1]
+                if probe == [ALT_HELD] or not probe:
+                    # Alt is held, or the keys reach no window of the program (the
+                    # console minimised, moved off the screen, or its keyboard focus
+                    # gone astray): what the platform and the blocks made, not the
+                    # client's translation.
+                    self.checked["keys skipped" if probe else "keys not reached"] += len(keys) - 1
+                    return
+        time.sleep(KEYS_SETTLE)
+        with self._lock:
+            got = oracles.key_codes(self.lines[start:])
+        oracles.judge_keys(keys, got)
+        self.checked["keys"] += len(keys) - 1
 
     def output(self):
         try:
@@ -350,9 +410,12 @@ class Session:
         name, error_line = oracles.judge_end(end)
         raise oracles.DesignedEnd(name, block, error_line, oracles.call_stack(end.output))
 
-    def wait_for(self, blocks, required=True, oversized=False):
+    def wait_for(self, blocks, required=True, oversized=False, judge_screens=True):
         """Waits for the echoes of the blocks in order, answering what waits; the blocks
-        whose echo came. A required echo that does not come is a finding."""
+        whose echo came. A required echo that does not come is a finding, and so is,
+        in a block that ran (and was sent whole, when `judge_screens`), a screen region
+        whose cells the client read back other than the fuzzer decoded them, and a
+        pure call that answered other than the fuzzer's model."""
         ran = []
         for block in blocks:
             # A block that may have set the error level gives the exit code its value.
@@ -364,6 +427,12 @@ class Session:
                     self.typing.append((time.monotonic(), block.typed_ahead))
                 for probe in block.probes:
                     oracles.judge_probe(probe, self.seen(probe.code_true))
+                    self.checked["pure calls"] += probe.pure and (
+                        self.seen(probe.code_true) or self.seen(probe.code_false))
+                if judge_screens and block.screens:
+                    checked, skipped = oracles.judge_screens(block, self.lines_before(block.echo))
+                    self.checked["screens"] += checked
+                    self.checked["screens skipped"] += skipped
             fatal = oracles.scan_output(self.output())
             if fatal:
                 raise fatal
@@ -408,11 +477,11 @@ class Session:
         then Enter, then Alt+F4. The console gets what the handler's alert takes:
         "d" (Default) first, "r" (Retry) next, and after those Esc for the field-entry
         form and Enter, which takes the alert's first choice, Quit. A block that called
-        a function that waits for a person gets a left click inside the console every
-        fourth step from the second round on (a key read may wait for mouse events
-        only); if it still waits after three rounds, its close box is clicked every
-        fourth step, as a person would; no other block
-        does.
+        a function that waits for a person gets a click inside the console every
+        fourth step from the second round on, of the middle, right, wheel and left
+        button in turn (a key read may wait for events of one button only, with the
+        close item greyed); if it still waits after three rounds, its close box is
+        clicked every fourth step, as a person would; no other block does.
         """
         others = [w for w in X.windows() if w != self.console and w not in self.foreign]
         self._note(f"block {block.seq if block else '-'} step {step}: other windows {others}")
@@ -439,7 +508,7 @@ class Session:
                 X.click_title(self.console)
             # A key read that waits for mouse events only takes no key: a person clicks.
             if block is not None and block.waits_for_person and step >= 4 and step % 4 == 2:
-                X.click_inside(self.console)
+                X.click_inside(self.console, button=(1, 2, 3, 4)[(step // 4) % 4])
             X.keys(self.console, key)
             return key == "Return" or (bool(others) and other_key == "Return"), False
         except (subprocess.TimeoutExpired, KeyError, ValueError) as error:
@@ -475,12 +544,19 @@ class Session:
         come, even after what waits was answered, is a finding."""
         for attempt in range(2):
             before = len(READING.findall(self.output()))
+            with self._lock:
+                lines = self.lines.count(F11)
             X.keys(self.console, "F11")
             deadline = time.monotonic() + READING_WAIT
             while time.monotonic() < deadline:
                 found = READING.findall(self.output())
                 if len(found) > before:
                     self.readings += 1
+                    # The key's own line may come after the reading: it is waited for,
+                    # so that it does not come among the lines of keys typed next.
+                    line_deadline = time.monotonic() + KEYS_WAIT
+                    while self.lines.count(F11) == lines and time.monotonic() < line_deadline:
+                        time.sleep(0.01)
                     return {key: int(value) for key, value in
                             (pair.split("=") for pair in found[-1].split())}
                 self._check_end(None)

@@ -28,7 +28,13 @@ alert with the alert's other choices where it offers them (Default, then Retry)
 before Quit.
 
 Every block ends with an echo (WVT_KEY of a code of its own); the oracles (oracles.py)
-judge each end against the block whose echo did not come. From STALL_AFTER seconds on
+judge each end against the block whose echo did not come. They judge what the client
+answers as well: each screen region is followed in its block by a code command that
+sends back a checksum of the region's cells (SAVESCREEN), to match the fuzzer's own
+decode of the region (models.py); a share of the steps type keys into the console,
+whose key lines must come in order with the codes the console gives them; a share of
+the blocks compare calls of pure text, number and array functions with the fuzzer's
+model of them. From STALL_AFTER seconds on
 the fuzzer answers what waits (alerts, dialogs, the field-entry form); only a block
 that called a function waiting for a person gets its close box clicked. At the start
 of a session and every RESOURCE_EVERY blocks F11 makes the measuring hooks of
@@ -39,9 +45,11 @@ Every run prints its seed and lasts its time (--first: until the first finding).
 first finding of each kind saves the items of its session (DIR/finding-N.json,
 replayable; the bytes in DIR/finding-N.bin); after the run each is minimised
 (DIR/finding-N.min.json: items dropped while the same kind of finding still shows,
-within ZEMRA_FUZZ_MINIMISE_BUDGET seconds). The run's figures: calls, distinct
+within ZEMRA_FUZZ_MINIMISE_BUDGET seconds, and at least MINIMISE_REPLAYS replays of
+the session). The run's figures: calls, distinct
 functions reached, the share of well-typed calls and of calls that ended a session in
-an argument error, the median session length in blocks, the ends and the shapes.
+an argument error, the median session length in blocks, the ends and the shapes,
+and what the oracles of the client's answers checked.
 Exit code 0 without finding, 1 with one, 2 on a usage or set-up error.
 
 Needs DISPLAY and WINEPREFIX with a running wineserver (run.sh sets them up), and
@@ -68,6 +76,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "termserver"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "harness"))
 
 import grammar  # noqa: E402
+import models  # noqa: E402
 import oracles  # noqa: E402
 import signatures  # noqa: E402
 import transport  # noqa: E402
@@ -77,18 +86,22 @@ SESSION_BLOCKS = (150, 600)  # blocks of a session, drawn evenly between the two
 RESOURCE_EVERY = 25          # blocks between two resource readings
 ENDS = (("close", 3), ("close_inside", 2), ("bad_call", 5))
 EXPLORE_TAIL = 10            # blocks of bad arguments not tried yet at a session's end
+TYPING_SHARE = 0.08          # steps of a session that type keys into the console
+TYPED = (1, 8)               # keys typed in one such step
+MINIMISE_REPLAYS = 8         # the minimiser's budget is at least this many whole replays
 
 
 class Item:
     """What one step of a session sends: one block or several, in one shape."""
 
-    def __init__(self, shape, blocks, sends):
+    def __init__(self, shape, blocks, sends, keys=()):
         self.shape = shape
         self.blocks = blocks
         self.sends = sends
+        self.keys = list(keys)  # what a typing step types, before its echo block
 
     def to_json(self):
-        return {"shape": self.shape,
+        return {"shape": self.shape, "keys": self.keys,
                 "sends": [{"data": base64.b64encode(s.data).decode("ascii"), "pause": s.pause,
                            "close": s.close} for s in self.sends],
                 "text": b"".join(s.data for s in self.sends).decode("latin-1")[:4000],
@@ -98,7 +111,8 @@ class Item:
     def from_json(data):
         sends = [transport.Send(base64.b64decode(s["data"]), s["pause"], s["close"])
                  for s in data["sends"]]
-        return Item(data["shape"], [block_from_json(b) for b in data["blocks"]], sends)
+        return Item(data["shape"], [block_from_json(b) for b in data["blocks"]], sends,
+                    data.get("keys", ()))
 
 
 def block_to_json(block):
@@ -106,7 +120,9 @@ def block_to_json(block):
             "typed_ahead": block.typed_ahead, "cut_short": block.cut_short,
             "calls": [[c.name, c.well_typed, c.signed, list(c.args), c.bad, c.callback,
                        c.in_range] for c in block.calls],
-            "probes": [[p.code_false, p.code_true, p.must_not, p.what] for p in block.probes]}
+            "probes": [[p.code_false, p.code_true, p.must_not, p.what, p.pure]
+                       for p in block.probes],
+            "screens": [[n, region.to_json()] for n, region in block.screens]}
 
 
 def block_from_json(data):
@@ -118,6 +134,7 @@ def block_from_json(data):
                                       len(c) > 5 and c[5], len(c) <= 6 or c[6])
                    for c in data["calls"]]
     block.probes = [grammar.Probe(*p) for p in data["probes"]]
+    block.screens = [(n, models.Region.from_json(r)) for n, r in data.get("screens", [])]
     return block
 
 
@@ -131,6 +148,12 @@ def fresh_items(gram, rng, planned, deadline):
     goes: each block draws on the pools that the blocks before it filled."""
     count = 0
     while count < planned and time.monotonic() < deadline:
+        if rng.random() < TYPING_SHARE:
+            keys = [rng.choice(models.KEYS)[0] for _ in range(rng.randint(*TYPED))]
+            block = gram.fuzz_block(quick=True) if rng.random() < 0.5 else gram.echo_only()
+            count += 1
+            yield Item("typing", [block], [transport.Send(block.data)], keys)
+            continue
         shape = transport.choose_shape(rng)
         if shape == "pipelined":
             blocks = [gram.fuzz_block() for _ in range(rng.choice([2, 2, 3, 5]))]
@@ -166,6 +189,11 @@ class Run:
         self.unexpected_errors = {}  # well-typed calls that got an argument error
         self.blocks = self.readings = 0
         self.shapes = {}
+        # What the oracles of the client's answers checked: screen regions (and those
+        # skipped while the clock was on), typed keys (and those not judged while a
+        # dialog was up or Alt held, and those that reached no window), pure calls.
+        self.checked = {"screens": 0, "screens skipped": 0, "keys": 0, "keys skipped": 0,
+                        "keys not reached": 0, "pure calls": 0}
 
     def count_item(self, item):
         self.shapes[item.shape] = self.shapes.get(item.shape, 0) + 1
@@ -187,7 +215,7 @@ class Run:
                 f"({share(self.argument_errors)}), blocks {self.blocks}, sessions "
                 f"{len(self.sessions)}, median session length {median:.0f} blocks, ends "
                 f"{self.ends}, shapes {self.shapes}, resource readings {self.readings}, "
-                f"{time.monotonic() - started:.0f} s")
+                f"checked {self.checked}, {time.monotonic() - started:.0f} s")
 
 
 def play_session(items, exe, out, run, gram=None, seed_items=None):
@@ -216,13 +244,19 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
             if item.shape == "close":
                 session.close_and_judge(item)
                 break
+            if item.shape == "typing":
+                session.type_keys(item.keys)
             session.transmit(item.sends)
             if item.shape == "close_inside":
                 session.close_and_judge(item)
                 break
             required = item.shape not in transport.MAY_BE_DROPPED
+            # A block's screen regions are judged where it was sent whole: in a shape
+            # that the client may run in part, a region may have been dropped while
+            # the command that reads it back ran.
             ran = session.wait_for(item.blocks, required=required,
-                                   oversized=item.shape == "oversized")
+                                   oversized=item.shape == "oversized",
+                                   judge_screens=item.shape not in transport.MAY_RUN_IN_PART)
             for block in ran:
                 if gram:
                     gram.confirm(block, whole=item.shape not in transport.MAY_RUN_IN_PART)
@@ -264,6 +298,8 @@ def play_session(items, exe, out, run, gram=None, seed_items=None):
         return finding, sent
     finally:
         run.readings += session.readings
+        for key, count in session.checked.items():
+            run.checked[key] += count
         session.stop()
 
 
@@ -273,15 +309,30 @@ def replay(items, exe, out, run):
     return finding
 
 
-def minimise(items, exe, out, kind, budget, log):
-    """Drops items (their blocks and sends) while a finding of the same kind shows."""
-    stop = time.monotonic() + budget
-    current = list(items)
+def minimise(items, exe, out, kind, budget, log, replay=replay):
+    """Drops items (their blocks and sends) while a finding of the same kind shows.
+    The stream is the items of one session; replaying a long one takes minutes, so
+    the budget is at least MINIMISE_REPLAYS replays of the whole stream. The shortest
+    tails go first (what shows mostly lies in the last items), then halves, quarters,
+    ... of what is left."""
+    started = time.monotonic()
 
     def fails(candidate):
         return (finding := replay(candidate, exe, out, Run(lambda _: None))) is not None \
             and finding.kind == kind
 
+    if not fails(items):
+        log("minimise: the finding does not show again")
+        return list(items)
+    stop = started + max(budget, MINIMISE_REPLAYS * (time.monotonic() - started))
+    current = list(items)
+    tail = 1
+    while tail < len(current) and time.monotonic() < stop:
+        if fails(current[-tail:]):
+            current = current[-tail:]
+            log(f"minimise: {len(current)} items")
+            break
+        tail *= 4
     chunk = max(1, len(current) // 2)
     while chunk >= 1 and time.monotonic() < stop:
         index, changed = 0, False
