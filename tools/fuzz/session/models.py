@@ -266,7 +266,7 @@ def strtran(text, find, replace, start=1, count=None):
     return "".join(out) + text[at:]
 
 
-def clipper_mod(a, b):
+def signed_mod(a, b):
     """MOD: the remainder with the sign of the divisor."""
     result = a - b * int(a / b)
     if result != 0 and (result < 0) != (b < 0):
@@ -420,7 +420,7 @@ def _min_max(rng, name):
 def _mod(rng):
     a = rng.randint(-50, 50)
     b = rng.choice([-7, -3, -2, 2, 3, 5, 7])
-    return f"MOD({a}, {b})", clipper_mod(a, b)
+    return f"MOD({a}, {b})", signed_mod(a, b)
 
 
 def _round(rng):
