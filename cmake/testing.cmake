@@ -52,6 +52,10 @@ else()
   set(ZEMRA_WINE_TESTS ON)
 endif()
 
+# The line with which Wine's debugger starts its report of a crash (an exception that
+# nothing handled) in the crashed program's output.
+set(ZEMRA_CRASH_REPORT "Unhandled exception: ")
+
 function(zemra_add_gtest target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBS;PROPERTIES")
   if(ARG_UNPARSED_ARGUMENTS)
@@ -68,11 +72,13 @@ function(zemra_add_gtest target)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:zemra_gtest_stdio>)
     set_property(GLOBAL APPEND PROPERTY ZEMRA_TEST_PROGRAMS "gtest ${target}")
     if(ZEMRA_WINE_TESTS)
+      # A crash fails its test by the debugger's report in the output: the debugger
+      # ends the program, and the exit code it leaves is now and then 0.
       gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         NO_PRETTY_VALUES
-        PROPERTIES ${ARG_PROPERTIES})
+        PROPERTIES FAIL_REGULAR_EXPRESSION "${ZEMRA_CRASH_REPORT}" ${ARG_PROPERTIES})
     endif()
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

@@ -123,6 +123,11 @@ def counts_from_output(text):
     return len(passed), len(failed), len(skipped), running
 
 
+# The line with which Wine's debugger starts its report of a crash (an exception that
+# nothing handled) in the crashed program's output.
+CRASH_REPORT = "Unhandled exception: "
+
+
 def judge_gtest(name, code, output, xml_path, timed_out):
     counts = counts_from_xml(xml_path)
     if counts is not None and not timed_out:
@@ -182,6 +187,12 @@ def run_one(kind, program, arguments, loader, logs, timeout, environment, exclud
     else:
         result = Result(name, passed=int(code == 0), failed=int(code != 0),
                         note="" if code == 0 else f"exit code {code}")
+    if CRASH_REPORT in output and result.failed == 0:
+        # The debugger that reported the crash ended the program, now and then with
+        # exit code 0: the report itself fails it (a plain program is its one test).
+        if kind != "gtest":
+            result.passed = 0
+        result.failed, result.note = 1, "crashed"
     result.seconds = time.monotonic() - started
     if result.failed:
         result.note += f" (output: {log})"

@@ -57,6 +57,18 @@ PROGRAMS = {
         '<testsuites><testsuite><testcase name="A" status="run" result="completed"/>'
         "</testsuite></testsuites>\nEOF\nexit 5\n",
         (1, 1, 0), "exit code 5 after its tests"),
+    # Wine's debugger reported a crash (at exit, after a clean report) and ended the
+    # program with exit code 0.
+    "crash_reported_exit_0": (
+        "gtest",
+        'cat >"$REPORT" <<"EOF"\n'
+        '<testsuites><testsuite><testcase name="A" status="run" result="completed"/>'
+        "</testsuite></testsuites>\nEOF\n"
+        "echo 'Unhandled exception: page fault on write access to 0x00000000'\nexit 0\n",
+        (1, 1, 0), "crashed"),
+    "plain_crash_reported_exit_0": (
+        "plain", "echo 'Unhandled exception: page fault on read access'\nexit 0\n",
+        (0, 1, 0), "crashed"),
     "hangs": ("gtest", "echo '[ RUN      ] Suite.Waits'\nsleep 60\n", (0, 1, 0),
               "ran out of time in Suite.Waits"),
     "plain_passes": ("plain", 'test "$1" = corpus\n', (1, 0, 0), ""),

@@ -17,8 +17,9 @@ class CrashBacktrace(unittest.TestCase):
         done = subprocess.run([WINE, PROBE], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, cwd=os.path.dirname(PROBE))
         output = done.stdout.decode("utf-8", "replace")
-        self.assertNotEqual(done.returncode, 0, output)
-        self.assertIn("page fault on write access to 0x00000000", output)
+        # The debugger ends the program; the exit code it leaves is now and then 0, so
+        # the report's first line is what fails a crashed test (cmake/testing.cmake).
+        self.assertIn("Unhandled exception: page fault on write access to 0x00000000", output)
         frames = output.split("Backtrace:", 1)[-1].splitlines()
         # Each frame named with its function and its source line, innermost first.
         wanted = ["crashProbeWriteThroughNull", "crashProbeCaller", "main"]
