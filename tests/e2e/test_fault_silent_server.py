@@ -4,7 +4,7 @@ replies: the window stays closable."""
 
 import time
 
-from zclient_session import (PALETTE, E2ETestCase, full_screen, main, wait_rows_inked,
+from zclient_session import (E2ETestCase, assert_wait_serves_the_window, full_screen, main,
                              wait_until)
 
 KEYS = ("abcdefghijklmnopqrstuvwxyz0123456789" * 9)[:300]
@@ -39,20 +39,9 @@ class NoReplyTest(E2ETestCase):
         server, client = self.session({"reply": None, "silent_login": 90, "steps": [],
                                        "max_time": 100}, max_time=100)
         self.assertTrue(server.wait_event("no_reply", 20), server.kinds())
-        # The start screen (red rows 0 and 24) with "Connection Secured" on row 18.
-        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18)),
-                             "start screen not shown")
-        client.uncover()
-        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18), 5),
-                             "the uncovered window was not repainted")
         # Keys, Esc among them, only reach the key call-out: no terminal connection
         # exists yet, nothing is sent and the wait goes on.
-        client.keys("a", "Escape", "F2")
-        self.assertIsNone(client.wait(1), "a key ended the wait")
-        client.click_close_box()
-        self.assertEqual(client.wait(1), 0, "the close box did not end the client at once")
-        self.assertIn("Cancelled at: ", client.stderr())
-        self.assertEqual(client.traces(), [])
+        assert_wait_serves_the_window(self, client, ("a", "Escape", "F2"), "the wait")
         self.assertTrue(server.wait_event("login_closed_by_client", 10), server.kinds())
         self.assertNotIn("terminal_connected", server.kinds())
 

@@ -4,7 +4,8 @@ during the retries."""
 
 import time
 
-from zclient_session import PALETTE, E2ETestCase, centred_columns, main, wait_rows_inked
+from zclient_session import (PALETTE, E2ETestCase, assert_wait_serves_the_window, centred_columns,
+                             main, wait_rows_inked)
 
 
 class TerminalRefusedTest(E2ETestCase):
@@ -32,19 +33,9 @@ class TerminalRefusedTest(E2ETestCase):
         server, client = self.session({"terminal": "refuse", "steps": [], "max_time": 110},
                                       max_time=110)
         self.assertTrue(server.wait_event("reply", 20), server.kinds())
-        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18)),
-                             "start screen not shown")
-        client.uncover()
-        self.assertIsNotNone(wait_rows_inked(client, PALETTE[15], [PALETTE[4]], (12, 18), 5),
-                             "the uncovered window was not repainted")
         # A key's line goes to the failed attempt, whose send fails at once: the
         # retries go on.
-        client.keys("a", "Escape")
-        self.assertIsNone(client.wait(1), "a key ended the retries")
-        client.click_close_box()
-        self.assertEqual(client.wait(1), 0, "the close box did not end the client at once")
-        self.assertIn("Cancelled at: ", client.stderr())
-        self.assertEqual(client.traces(), [])
+        assert_wait_serves_the_window(self, client, ("a", "Escape"), "the retries")
         self.assertNotIn("ack", server.kinds())
 
 

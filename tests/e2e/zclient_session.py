@@ -429,6 +429,23 @@ def wait_rows_inked(client, colour, frame_colours, rows, timeout=20):
     return wait_until(shown, timeout, 0.5)
 
 
+def assert_wait_serves_the_window(test, client, keys, what):
+    """A wait before the session (the start screen shown, "Connection Secured" on row 18)
+    repaints the window when it is uncovered, goes on after the keys (Esc among them)
+    and ends at once, as a cancel, when the close box is clicked."""
+    start_rows = (PALETTE[15], [PALETTE[4]], (12, 18))
+    test.assertIsNotNone(wait_rows_inked(client, *start_rows), "start screen not shown")
+    client.uncover()
+    test.assertIsNotNone(wait_rows_inked(client, *start_rows, 5),
+                         "the uncovered window was not repainted")
+    client.keys(*keys)
+    test.assertIsNone(client.wait(1), f"a key ended {what}")
+    client.click_close_box()
+    test.assertEqual(client.wait(1), 0, "the close box did not end the client at once")
+    test.assertIn("Cancelled at: ", client.stderr())
+    test.assertEqual(client.traces(), [])
+
+
 def wait_alert(client, background, timeout=20):
     """A screenshot showing the runtime's alert box over a screen of the background
     colour (the box's red or bright white between rows 3 and 21), or None."""
